@@ -25,3 +25,15 @@ function(kerfuzz_game_library name)
   target_link_libraries(${name} PUBLIC ${M_DEPS})
   target_compile_options(${name} PRIVATE ${KERFUZZ_WARNINGS})
 endfunction()
+
+# Component types register themselves from static initialisers in their own .cpp files, which a
+# normal static link would drop. Programs therefore take these archives whole.
+set(KERFUZZ_ALL_ARCHIVES kz_app kz_game kz_engine_core kz_engine_physics kz_engine_nav kz_engine_input
+    kz_engine_audio kz_engine_render kz_engine_ui)
+function(kerfuzz_link_whole target)
+  set(items)
+  foreach(lib ${ARGN})
+    list(APPEND items $<TARGET_FILE:${lib}>)
+  endforeach()
+  target_link_libraries(${target} PRIVATE -Wl,--whole-archive ${items} -Wl,--no-whole-archive ${ARGN})
+endfunction()

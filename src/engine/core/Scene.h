@@ -1,0 +1,32 @@
+#pragma once
+// A loaded scene: a name and its root objects. Objects are owned by the World.
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+class GameObject;
+
+class Scene {
+public:
+    explicit Scene(std::string name) : name_(std::move(name)) {}
+    const std::string& name() const { return name_; }
+    bool isLoaded() const { return loaded_; }
+    const std::vector<GameObject*>& GetRootGameObjects() const { return roots_; }
+    int rootCount() const { return static_cast<int>(roots_.size()); }
+    /// Root object by name, or a '/'-separated path from a root.
+    GameObject* Find(std::string_view path) const;
+
+    void AddRoot(GameObject* go);
+    void RemoveRoot(GameObject* go);
+
+private:
+    friend class SceneManager;
+    friend struct SceneAccess;
+    std::string name_;
+    bool loaded_ = false;
+    bool unloading_ = false;
+    std::vector<GameObject*> roots_;
+};
+
+}  // namespace Engine

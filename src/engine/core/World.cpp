@@ -1,0 +1,325 @@
+#include "engine/core/World.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/dispatch/UpdateDispatcher.h"
+#include "engine/routines/Routines.h"
+
+namespace Engine {
+
+namespace {
+constexpr size_t kComponentSlot = SIZE_MAX;
+
+template <class F>
+void Guarded(Component& c, const char* what, F&& f) {
+    // A faulty component must not take the frame down with it.
+    try {
+        f();
+    } catch (const std::exception& e) {
+        Log::Error("{0} of {1} on '{2}' failed: {3}", what, c.TypeName(), c.gameObject().Path(), e.what());
+    }
+}
+}  // namespace
+
+World& World::Get() {
+    static World world;
+    return world;
+}
+
+GameObject& World::CreateObject(std::string name, Scene* scene, bool live) {
+    auto* go = new GameObject();
+    go->id_ = NewId();
+    go->name_ = std::move(name);
+    go->live_ = live;
+    if (!scene) scene = SceneManager::GetActiveScene();
+    go->scene_ = scene;
+    alive_[go->id_] = objects_.size();
+    objects_.push_back(go);
+    auto t = std::make_unique<Transform>();
+    Transform* tp = t.get();
+    go->transform_ = tp;
+    tp->gameObject_ = go;
+    tp->id_ = NewId();
+    alive_[tp->id_] = kComponentSlot;
+    go->components_.push_back(std::move(t));
+    if (scene) scene->AddRoot(go);
+    if (live) {
+        go->activeInHierarchy_ = go->activeSelf_;
+        tp->awoken_ = true;
+    }
+    return *go;
+}
+
+void World::OnComponentAdded(Component& c) {
+    c.id_ = NewId();
+    alive_[c.id_] = kComponentSlot;
+    GameObject& go = c.gameObject();
+    if (!go.live_ || !go.activeInHierarchy_) return;
+    c.awoken_ = true;
+    Guarded(c, "Awake", [&] { c.Awake(); });
+    if (c.enabled_ && !c.destroyed_ && go.activeInHierarchy_) Enable(c);
+}
+
+void World::BringToLife(const std::vector<GameObject*>& batch) {
+    // Active flags first, so Awake sees the final hierarchy state of the whole batch.
+    for (GameObject* go : batch) {
+        go->live_ = true;
+        Transform* p = go->transform_->parent();
+        go->activeInHierarchy_ = go->activeSelf_ && (!p || p->gameObject().activeInHierarchy_);
+    }
+    for (GameObject* go : batch) {
+        if (!go->activeInHierarchy_ || go->destroyed_) continue;
+        for (size_t i = 0; i < go->components_.size(); ++i) {
+            Component& c = *go->components_[i];
+            if (c.awoken_ || c.destroyed_) continue;
+            c.awoken_ = true;
+            if (&c != go->transform_) Guarded(c, "Awake", [&] { c.Awake(); });
+            if (c.enabled_ && go->activeInHierarchy_ && !c.destroyed_) Enable(c);
+        }
+    }
+}
+
+void World::Enable(Component& c) {
+    if (c.enabledCalled_) return;
+    c.enabledCalled_ = true;
+    AddLive(c);
+    if (!c.started_ && c.startIndex_ < 0) {
+        c.startIndex_ = static_cast<int>(pendingStart_.size());
+        pendingStart_.push_back(&c);
+    }
+    Guarded(c, "OnEnable", [&] { c.OnEnable(); });
+}
+
+void World::Disable(Component& c) {
+    if (!c.enabledCalled_) return;
+    c.enabledCalled_ = false;
+    RemoveLive(c);
+    Guarded(c, "OnDisable", [&] { c.OnDisable(); });
+}
+
+void World::AddLive(Component& c) {
+    if (c.updateIndex_ >= 0) return;
+    c.updateIndex_ = static_cast<int>(live_.size());
+    live_.push_back(&c);
+}
+
+void World::RemoveLive(Component& c) {
+    if (c.updateIndex_ >= 0) {
+        live_[static_cast<size_t>(c.updateIndex_)] = nullptr;
+        c.updateIndex_ = -1;
+        liveHoles_ = true;
+    }
+    if (c.startIndex_ >= 0) {
+        pendingStart_[static_cast<size_t>(c.startIndex_)] = nullptr;
+        c.startIndex_ = -1;
+    }
+}
+
+void World::RefreshActive(GameObject& go) {
+    if (!go.live_) return;
+    Transform* p = go.transform_->parent();
+    ActivateTree(go, !p || p->gameObject().activeInHierarchy_);
+}
+
+void World::ActivateTree(GameObject& go, bool parentActive) {
+    const bool now = go.activeSelf_ && parentActive;
+    if (now != go.activeInHierarchy_) {
+        go.activeInHierarchy_ = now;
+        for (size_t i = 0; i < go.components_.size(); ++i) {
+            Component& c = *go.components_[i];
+            if (c.destroyed_) continue;
+            if (now) {
+                if (!c.awoken_) {
+                    c.awoken_ = true;
+                    if (&c != go.transform_) Guarded(c, "Awake", [&] { c.Awake(); });
+                }
+                if (c.enabled_ && go.activeInHierarchy_) Enable(c);
+            } else {
+                Disable(c);
+                // Switching an object off ends the routines its components run.
+                Routines::StopAll(&c);
+            }
+        }
+    }
+    // Children by index: handlers above may re-parent, so re-read the list each step.
+    for (size_t i = 0; i < go.transform_->children().size(); ++i)
+        ActivateTree(go.transform_->children()[i]->gameObject(), go.activeInHierarchy_);
+}
+
+void World::OnEnabledChanged(Component& c) {
+    GameObject& go = c.gameObject();
+    if (!go.live_ || !go.activeInHierarchy_ || c.destroyed_) return;
+    if (c.enabled_) {
+        if (!c.awoken_) {
+            c.awoken_ = true;
+            Guarded(c, "Awake", [&] { c.Awake(); });
+        }
+        Enable(c);
+    } else {
+        Disable(c);
+    }
+}
+
+void World::RunPendingStarts() {
+    // Start may enable further components; keep going until none is waiting.
+    while (!pendingStart_.empty()) {
+        std::vector<Component*> batch;
+        batch.swap(pendingStart_);
+        for (Component* c : batch)
+            if (c) c->startIndex_ = -1;
+        for (Component* c : batch) {
+            if (!c || c->started_ || !c->enabledCalled_ || c->destroyed_) continue;
+            c->started_ = true;
+            Guarded(*c, "Start", [&] { c->Start(); });
+        }
+    }
+}
+
+void World::Compact() {
+    if (!liveHoles_) return;
+    size_t w = 0;
+    for (size_t r = 0; r < live_.size(); ++r) {
+        if (!live_[r]) continue;
+        live_[w] = live_[r];
+        live_[w]->updateIndex_ = static_cast<int>(w);
+        ++w;
+    }
+    live_.resize(w);
+    liveHoles_ = false;
+}
+
+void World::RunFixedUpdate() {
+    RunPendingStarts();
+    const size_t n = live_.size();
+    for (size_t i = 0; i < n; ++i)
+        if (Component* c = live_[i]; c && c->started_) Guarded(*c, "FixedUpdate", [&] { c->FixedUpdate(); });
+    Compact();
+}
+
+void World::RunUpdate() {
+    RunPendingStarts();
+    const size_t n = live_.size();
+    for (size_t i = 0; i < n; ++i)
+        if (Component* c = live_[i]; c && c->started_) Guarded(*c, "Update", [&] { c->Update(); });
+    Compact();
+}
+
+void World::RunLateUpdate() {
+    const size_t n = live_.size();
+    for (size_t i = 0; i < n; ++i)
+        if (Component* c = live_[i]; c && c->started_) Guarded(*c, "LateUpdate", [&] { c->LateUpdate(); });
+    Compact();
+}
+
+void World::Destroy(GameObject& go, float delay) {
+    if (go.destroyed_) return;
+    destroyQueue_.push_back({go.id_, &go, nullptr, Time::timeAsDouble() + std::max(0.0f, delay)});
+}
+
+void World::Destroy(Component& c, float delay) {
+    if (c.destroyed_) return;
+    if (&c == &c.gameObject().transform()) {
+        Log::Error("Can't destroy the Transform of '{0}'; destroy the object instead", c.gameObject().Path());
+        return;
+    }
+    destroyQueue_.push_back({c.id_, nullptr, &c, Time::timeAsDouble() + std::max(0.0f, delay)});
+}
+
+void World::ProcessDestroyQueue() {
+    if (destroyQueue_.empty()) return;
+    const double now = Time::timeAsDouble();
+    std::vector<PendingDestroy> due;
+    std::vector<PendingDestroy> later;
+    for (auto& p : destroyQueue_) (p.due <= now ? due : later).push_back(p);
+    destroyQueue_.swap(later);
+    for (auto& p : due) {
+        if (!IsAlive(p.id)) continue;  // went with its object already
+        if (p.object) {
+            DestroyImmediate(*p.object);
+        } else {
+            Component& c = *p.component;
+            GameObject& go = c.gameObject();
+            Disable(c);
+            if (c.awoken_) Guarded(c, "OnDestroy", [&] { c.OnDestroy(); });
+            c.destroyed_ = true;
+            RemoveLive(c);
+            Routines::StopAll(&c);
+            UpdateDispatcher::RemoveAll(&c);
+            alive_.erase(c.id_);
+            auto it = std::find_if(go.components_.begin(), go.components_.end(),
+                                   [&](auto& u) { return u.get() == &c; });
+            if (it != go.components_.end()) go.components_.erase(it);
+        }
+    }
+    Compact();
+}
+
+void World::DestroyTree(GameObject& go) {
+    // Lifecycle first for the whole subtree, memory afterwards, so OnDestroy may still look at relatives.
+    go.destroyed_ = true;
+    for (auto& cp : go.components_) {
+        Component& c = *cp;
+        if (c.destroyed_) continue;
+        Disable(c);
+        if (c.awoken_ && &c != go.transform_) Guarded(c, "OnDestroy", [&] { c.OnDestroy(); });
+        c.destroyed_ = true;
+        RemoveLive(c);
+        Routines::StopAll(&c);
+        UpdateDispatcher::RemoveAll(&c);
+    }
+    for (size_t i = 0; i < go.transform_->children().size(); ++i)
+        DestroyTree(go.transform_->children()[i]->gameObject());
+}
+
+void World::FreeTree(GameObject* go) {
+    while (!go->transform_->children().empty()) {
+        GameObject* child = &go->transform_->children().back()->gameObject();
+        go->transform_->children_.pop_back();
+        child->transform_->parent_ = nullptr;
+        FreeTree(child);
+    }
+    for (auto& c : go->components_) alive_.erase(c->id_);
+    auto it = alive_.find(go->id_);
+    if (it != alive_.end()) {
+        const size_t idx = it->second;
+        GameObject* last = objects_.back();
+        objects_[idx] = last;
+        alive_[last->id_] = idx;
+        objects_.pop_back();
+        alive_.erase(go->id_);
+    }
+    delete go;
+}
+
+void World::DestroyImmediate(GameObject& go) {
+    if (!IsAlive(go.id_)) return;
+    if (!go.destroyed_) DestroyTree(go);
+    // Unlink from the hierarchy, then free.
+    if (Transform* p = go.transform_->parent()) {
+        std::erase(p->children_, go.transform_);
+        go.transform_->parent_ = nullptr;
+    } else if (go.scene_) {
+        go.scene_->RemoveRoot(&go);
+    }
+    FreeTree(&go);
+    Compact();
+}
+
+void World::Clear() {
+    while (!objects_.empty()) {
+        GameObject* go = objects_.back();
+        while (go->transform_->parent()) go = &go->transform_->parent()->gameObject();
+        DestroyImmediate(*go);
+    }
+    live_.clear();
+    pendingStart_.clear();
+    destroyQueue_.clear();
+    liveHoles_ = false;
+}
+
+}  // namespace Engine

@@ -1,0 +1,76 @@
+#pragma once
+// Reading JSON data files and their fields with errors that name the file, the place and the field.
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "engine/core/Log.h"
+
+namespace Engine {
+
+/// Parses `text`; on a syntax error logs "<source>: invalid JSON: <reason with line and column>" and
+/// leaves `out` unchanged.
+bool ParseJson(std::string_view text, nlohmann::json& out, std::string_view source);
+
+/// Reads and parses the file at `path`; a missing or unreadable file or a syntax error is logged with
+/// the path (and line and column) and leaves `out` unchanged.
+bool ReadJsonFile(const std::filesystem::path& path, nlohmann::json& out);
+
+namespace JsonDetail {
+
+template <typename T>
+bool Holds(const nlohmann::json& value) {
+    if constexpr (std::is_same_v<T, bool>) return value.is_boolean();
+    else if constexpr (std::is_integral_v<T>) {
+        if (value.is_number_unsigned()) return value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<T>::max());
+        if (!value.is_number_integer()) return false;
+        const int64_t v = value.get<int64_t>();
+        return v >= static_cast<int64_t>(std::numeric_limits<T>::min()) &&
+               (v < 0 || static_cast<uint64_t>(v) <= static_cast<uint64_t>(std::numeric_limits<T>::max()));
+    } else if constexpr (std::is_floating_point_v<T>) return value.is_number();
+    else if constexpr (std::is_same_v<T, std::string>) return value.is_string();
+    else if constexpr (std::is_same_v<T, nlohmann::json>) return true;
+    else static_assert(!sizeof(T), "GetField supports bool, integers, floating point, std::string and json");
+}
+
+template <typename T>
+constexpr const char* TypeName() {
+    if constexpr (std::is_same_v<T, bool>) return "a boolean";
+    else if constexpr (std::is_integral_v<T>) return "an integer in range";
+    else if constexpr (std::is_floating_point_v<T>) return "a number";
+    else if constexpr (std::is_same_v<T, std::string>) return "a string";
+    else return "a value";
+}
+
+}  // namespace JsonDetail
+
+/// Reads `object[field]` into `value`. A missing field (or a non-object) keeps `value` silently and
+/// returns false; a field of the wrong type (or an integer out of range) logs
+/// "<source>: field \"<field>\" should be <kind>, found <type> <value>" and keeps `value`.
+template <typename T>
+bool ReadField(const nlohmann::json& object, std::string_view field, T& value, std::string_view source) {
+    if (!object.is_object()) return false;
+    const auto it = object.find(field);
+    if (it == object.end()) return false;
+    if (!JsonDetail::Holds<T>(*it)) {
+        std::string found = it->type_name();
+        if (const std::string text = it->dump(); text.size() <= 40) found += " " + text;
+        Log::Error("{0}: field \"{1}\" should be {2}, found {3}", source, field, JsonDetail::TypeName<T>(), found);
+        return false;
+    }
+    value = it->get<T>();
+    return true;
+}
+
+/// `object[field]` as a T, or `fallback` when it is missing or of the wrong type (logged as above).
+template <typename T>
+T GetField(const nlohmann::json& object, std::string_view field, T fallback, std::string_view source) {
+    ReadField(object, field, fallback, source);
+    return fallback;
+}
+
+}  // namespace Engine

@@ -1,0 +1,379 @@
+#include "engine/io/PreferencesStore.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "engine/core/DateTime.h"
+#include "engine/core/Log.h"
+
+namespace Engine {
+namespace {
+
+constexpr const char* kMemory = ":memory:";
+
+constexpr const char* kStatementSql[] = {
+    "SELECT type, value FROM prefs WHERE key = ?1",
+    "INSERT INTO prefs (key, type, value) VALUES (?1, ?2, ?3) "
+    "ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value",
+    "DELETE FROM prefs WHERE key = ?1",
+    "DELETE FROM prefs",
+    "SELECT key, type, value FROM prefs ORDER BY key",
+};
+
+// Resets the statement however the call leaves, so no bound key or read lock lingers.
+struct StatementScope {
+    sqlite3_stmt* statement;
+    ~StatementScope() {
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+    }
+};
+
+void BindKey(sqlite3_stmt* statement, std::string_view key) {
+    sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+}
+
+std::string ColumnText(sqlite3_stmt* statement, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(statement, column))) : std::string();
+}
+
+// The database and the journal files that belong to it, moved together so the copy kept aside stays
+// readable and no stale journal is replayed into the fresh database.
+std::string MoveAside(const std::string& path, std::error_code& error) {
+    const std::string stamp = DateTime::UtcNow().Format("yyyyMMdd'T'HHmmss'Z'");
+    std::string aside = path + ".corrupt-" + stamp;
+    for (int n = 2; std::filesystem::exists(aside, error); ++n) aside = path + ".corrupt-" + stamp + "-" + std::to_string(n);
+    std::filesystem::rename(path, aside, error);
+    if (error) return {};
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        std::error_code ignored;
+        if (std::filesystem::exists(path + suffix, ignored)) std::filesystem::rename(path + suffix, aside + suffix, ignored);
+    }
+    return aside;
+}
+
+}  // namespace
+
+PreferencesStore::~PreferencesStore() { Close(); }
+
+PreferencesStore& PreferencesStore::Instance() {
+    static PreferencesStore store;
+    std::lock_guard lock(store.mutex_);
+    if (!store.IsOpen()) {
+        Log::Warning("Preferences store used before it was opened; keeping preferences in memory");
+        store.OpenFile(kMemory);
+    }
+    return store;
+}
+
+bool PreferencesStore::Open(const std::string& path) {
+    PreferencesStore& store = Instance();
+    return store.OpenFile(path);
+}
+
+bool PreferencesStore::OpenFile(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    CloseDatabase();
+    path_ = path;
+    std::string reason;
+    if (path == kMemory) return OpenDatabase(path, reason);
+
+    std::error_code error;
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, error);
+    const bool existed = std::filesystem::exists(path, error);
+    if (OpenDatabase(path, reason)) return true;
+
+    if (existed) {
+        const std::string aside = MoveAside(path, error);
+        if (!aside.empty()) {
+            Log::Error("Preferences store {0} is unusable ({1}); moved it aside to {2} and started a fresh one",
+                       path, reason, aside);
+            if (OpenDatabase(path, reason)) return true;
+        } else {
+            Log::Error("Preferences store {0} is unusable ({1}) and can't be moved aside: {2}", path, reason,
+                       error.message());
+        }
+    }
+    Log::Error("Preferences store {0} can't be created ({1}); preferences are kept in memory only", path, reason);
+    OpenDatabase(kMemory, reason);
+    return false;
+}
+
+bool PreferencesStore::OpenDatabase(const std::string& path, std::string& reason) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        reason = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        CloseDatabase();
+        return false;
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    // Another process (the prefs subcommand) may hold the lock briefly.
+    sqlite3_busy_timeout(db_, 5000);
+    if (!CheckOrCreateSchema(reason) || !PrepareAll(reason)) {
+        CloseDatabase();
+        return false;
+    }
+    return true;
+}
+
+bool PreferencesStore::Exec(const char* sql, std::string& reason) {
+    char* message = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+    reason = message ? message : sqlite3_errmsg(db_);
+    sqlite3_free(message);
+    return false;
+}
+
+bool PreferencesStore::CheckOrCreateSchema(std::string& reason) {
+    // Reading the whole file up front finds damage now rather than at some later write.
+    sqlite3_stmt* check = nullptr;
+    if (sqlite3_prepare_v2(db_, "PRAGMA integrity_check", -1, &check, nullptr) != SQLITE_OK) {
+        reason = sqlite3_errmsg(db_);
+        return false;
+    }
+    int rc = sqlite3_step(check);
+    std::string verdict = rc == SQLITE_ROW ? ColumnText(check, 0) : std::string(sqlite3_errmsg(db_));
+    sqlite3_finalize(check);
+    if (verdict != "ok") {
+        reason = "integrity check: " + verdict;
+        return false;
+    }
+
+    // WAL with a full sync on every commit: a returned write survives a crash or power loss.
+    if (!Exec("PRAGMA journal_mode = WAL", reason) || !Exec("PRAGMA synchronous = FULL", reason)) return false;
+
+    sqlite3_stmt* columns = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT name FROM pragma_table_info('prefs') ORDER BY cid", -1, &columns, nullptr) !=
+        SQLITE_OK) {
+        reason = sqlite3_errmsg(db_);
+        return false;
+    }
+    std::string names;
+    while ((rc = sqlite3_step(columns)) == SQLITE_ROW) names += ColumnText(columns, 0) + ",";
+    sqlite3_finalize(columns);
+    if (rc != SQLITE_DONE) {
+        reason = sqlite3_errmsg(db_);
+        return false;
+    }
+    if (names == "key,type,value,") return true;
+    if (!names.empty()) {
+        reason = "unexpected columns " + names;
+        return false;
+    }
+
+    sqlite3_stmt* tables = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT count(*) FROM sqlite_schema", -1, &tables, nullptr) != SQLITE_OK) {
+        reason = sqlite3_errmsg(db_);
+        return false;
+    }
+    const int64_t count = sqlite3_step(tables) == SQLITE_ROW ? sqlite3_column_int64(tables, 0) : -1;
+    sqlite3_finalize(tables);
+    if (count != 0) {
+        // Someone else's database: never write into it.
+        reason = "not a preferences database";
+        return false;
+    }
+    return Exec("CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)", reason);
+}
+
+bool PreferencesStore::PrepareAll(std::string& reason) {
+    for (int i = 0; i < kStatementCount; ++i) {
+        if (sqlite3_prepare_v3(db_, kStatementSql[i], -1, SQLITE_PREPARE_PERSISTENT, &statements_[i], nullptr) !=
+            SQLITE_OK) {
+            reason = sqlite3_errmsg(db_);
+            return false;
+        }
+    }
+    return true;
+}
+
+void PreferencesStore::CloseDatabase() {
+    for (auto& statement : statements_) {
+        sqlite3_finalize(statement);
+        statement = nullptr;
+    }
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+    batchDepth_ = 0;
+}
+
+void PreferencesStore::Close() {
+    std::lock_guard lock(mutex_);
+    CloseDatabase();
+}
+
+std::string PreferencesStore::LastError() const { return db_ ? sqlite3_errmsg(db_) : "not open"; }
+
+bool PreferencesStore::Ready(std::string_view operation) {
+    if (db_) return true;
+    Log::Error("Preferences store is not open ({0})", operation);
+    return false;
+}
+
+template <typename Bind>
+bool PreferencesStore::Write(std::string_view key, ValueType type, Bind bindValue) {
+    std::lock_guard lock(mutex_);
+    if (!Ready(key)) return false;
+    sqlite3_stmt* statement = statements_[kUpsert];
+    StatementScope scope{statement};
+    BindKey(statement, key);
+    sqlite3_bind_int(statement, 2, static_cast<int>(type));
+    bindValue(statement, 3);
+    if (sqlite3_step(statement) == SQLITE_DONE) return true;
+    Log::Error("Preferences store {0}: can't write key {1}: {2}", path_, key, LastError());
+    return false;
+}
+
+bool PreferencesStore::SetInt(std::string_view key, int32_t value) {
+    return Write(key, ValueType::Int, [value](sqlite3_stmt* s, int i) { sqlite3_bind_int(s, i, value); });
+}
+
+bool PreferencesStore::SetFloat(std::string_view key, float value) {
+    return Write(key, ValueType::Float, [value](sqlite3_stmt* s, int i) { sqlite3_bind_double(s, i, value); });
+}
+
+bool PreferencesStore::SetString(std::string_view key, std::string_view value) {
+    return Write(key, ValueType::String, [value](sqlite3_stmt* s, int i) {
+        sqlite3_bind_text(s, i, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+    });
+}
+
+int32_t PreferencesStore::GetInt(std::string_view key, int32_t defaultValue) {
+    std::lock_guard lock(mutex_);
+    if (!Ready(key)) return defaultValue;
+    sqlite3_stmt* statement = statements_[kSelect];
+    StatementScope scope{statement};
+    BindKey(statement, key);
+    if (sqlite3_step(statement) != SQLITE_ROW || sqlite3_column_int(statement, 0) != static_cast<int>(ValueType::Int) ||
+        sqlite3_column_type(statement, 1) != SQLITE_INTEGER)
+        return defaultValue;
+    return static_cast<int32_t>(sqlite3_column_int64(statement, 1));
+}
+
+float PreferencesStore::GetFloat(std::string_view key, float defaultValue) {
+    std::lock_guard lock(mutex_);
+    if (!Ready(key)) return defaultValue;
+    sqlite3_stmt* statement = statements_[kSelect];
+    StatementScope scope{statement};
+    BindKey(statement, key);
+    if (sqlite3_step(statement) != SQLITE_ROW ||
+        sqlite3_column_int(statement, 0) != static_cast<int>(ValueType::Float) ||
+        sqlite3_column_type(statement, 1) != SQLITE_FLOAT)
+        return defaultValue;
+    return static_cast<float>(sqlite3_column_double(statement, 1));
+}
+
+std::string PreferencesStore::GetString(std::string_view key, std::string_view defaultValue) {
+    std::lock_guard lock(mutex_);
+    if (!Ready(key)) return std::string(defaultValue);
+    sqlite3_stmt* statement = statements_[kSelect];
+    StatementScope scope{statement};
+    BindKey(statement, key);
+    if (sqlite3_step(statement) != SQLITE_ROW ||
+        sqlite3_column_int(statement, 0) != static_cast<int>(ValueType::String) ||
+        sqlite3_column_type(statement, 1) != SQLITE_TEXT)
+        return std::string(defaultValue);
+    return ColumnText(statement, 1);
+}
+
+bool PreferencesStore::HasKey(std::string_view key) {
+    std::lock_guard lock(mutex_);
+    if (!Ready(key)) return false;
+    sqlite3_stmt* statement = statements_[kSelect];
+    StatementScope scope{statement};
+    BindKey(statement, key);
+    return sqlite3_step(statement) == SQLITE_ROW;
+}
+
+bool PreferencesStore::DeleteKey(std::string_view key) {
+    std::lock_guard lock(mutex_);
+    if (!Ready(key)) return false;
+    sqlite3_stmt* statement = statements_[kDelete];
+    StatementScope scope{statement};
+    BindKey(statement, key);
+    if (sqlite3_step(statement) == SQLITE_DONE) return true;
+    Log::Error("Preferences store {0}: can't delete key {1}: {2}", path_, key, LastError());
+    return false;
+}
+
+bool PreferencesStore::DeleteAll() {
+    std::lock_guard lock(mutex_);
+    if (!Ready("DeleteAll")) return false;
+    sqlite3_stmt* statement = statements_[kDeleteAll];
+    StatementScope scope{statement};
+    if (sqlite3_step(statement) == SQLITE_DONE) return true;
+    Log::Error("Preferences store {0}: can't delete all keys: {1}", path_, LastError());
+    return false;
+}
+
+std::vector<PreferencesStore::Entry> PreferencesStore::Keys() {
+    std::lock_guard lock(mutex_);
+    std::vector<Entry> entries;
+    if (!Ready("Keys")) return entries;
+    sqlite3_stmt* statement = statements_[kKeys];
+    StatementScope scope{statement};
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        Entry entry{ColumnText(statement, 0), static_cast<ValueType>(sqlite3_column_int(statement, 1)), {}};
+        if (entry.type == ValueType::Float)
+            entry.value = fmt::format("{}", static_cast<float>(sqlite3_column_double(statement, 2)));
+        else
+            entry.value = ColumnText(statement, 2);
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+bool PreferencesStore::BeginBatch() {
+    if (!Ready("batch")) return false;
+    std::string reason;
+    // The outermost batch takes the write lock at once, so it can't fail half-way for a busy database.
+    const std::string sql = batchDepth_ == 0 ? "BEGIN IMMEDIATE" : "SAVEPOINT batch" + std::to_string(batchDepth_);
+    if (!Exec(sql.c_str(), reason)) {
+        Log::Error("Preferences store {0}: can't begin a batch: {1}", path_, reason);
+        return false;
+    }
+    ++batchDepth_;
+    return true;
+}
+
+bool PreferencesStore::EndBatch(bool commit) {
+    if (!db_ || batchDepth_ == 0) return false;
+    --batchDepth_;
+    std::string reason;
+    if (batchDepth_ == 0) {
+        if (!commit) return Exec("ROLLBACK", reason);
+        if (Exec("COMMIT", reason)) return true;
+        Log::Error("Preferences store {0}: batch not saved: {1}", path_, reason);
+        Exec("ROLLBACK", reason);
+        return false;
+    }
+    const std::string name = "batch" + std::to_string(batchDepth_);
+    if (commit) return Exec(("RELEASE " + name).c_str(), reason);
+    return Exec(("ROLLBACK TO " + name + "; RELEASE " + name).c_str(), reason);
+}
+
+PreferencesStore::Batch::Batch(PreferencesStore& store) : store_(store), lock_(store.mutex_) {
+    open_ = store_.BeginBatch();
+}
+
+PreferencesStore::Batch::~Batch() { Rollback(); }
+
+bool PreferencesStore::Batch::Commit() {
+    if (!open_) {
+        Log::Error("Preferences store {0}: batch committed twice or never begun", store_.path_);
+        return false;
+    }
+    open_ = false;
+    return store_.EndBatch(true);
+}
+
+void PreferencesStore::Batch::Rollback() {
+    if (!open_) return;
+    open_ = false;
+    store_.EndBatch(false);
+}
+
+}  // namespace Engine

@@ -1,0 +1,140 @@
+#pragma once
+// Timed routines as C++20 coroutines. A routine is a function returning Engine::Routine that
+// co_awaits the waits below; Routines::Start runs it until its first wait and steps it each frame.
+//
+//   Engine::Routine Blink(Light& l) {
+//       for (;;) { l.Toggle(); co_await Engine::WaitForSeconds{0.5f}; }
+//   }
+//   Engine::Routines::Start(this, Blink(light));
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace Engine {
+
+struct AsyncOperation;
+
+namespace detail {
+
+enum class WaitKind : uint8_t { None, NextFrame, GameTime, Realtime, Frames, Until, EndOfFrame, Child };
+
+struct RoutinePromise;
+using RoutineHandle = std::coroutine_handle<RoutinePromise>;
+
+struct Wait {
+    WaitKind kind = WaitKind::None;
+    double until = 0;            // GameTime / Realtime deadline
+    int64_t frame = 0;           // Frames: first frame that may resume; all kinds: frame the wait began
+    std::function<bool()> condition;  // Until
+    RoutineHandle child;         // Child
+};
+
+struct RoutinePromise {
+    Wait wait;
+    RoutineHandle parent;        // set while a parent awaits this routine
+    bool finished = false;
+
+    struct FinalAwaiter {
+        bool await_ready() noexcept { return false; }
+        std::coroutine_handle<> await_suspend(RoutineHandle h) noexcept {
+            h.promise().finished = true;
+            // A nested routine hands control straight back to the routine that awaited it.
+            if (auto p = h.promise().parent) return p;
+            return std::noop_coroutine();
+        }
+        void await_resume() noexcept {}
+    };
+
+    auto get_return_object();
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    FinalAwaiter final_suspend() noexcept { return {}; }
+    void return_void() noexcept {}
+    void unhandled_exception() noexcept;
+};
+
+}  // namespace detail
+
+/// The return type of a routine function. Owns the coroutine until handed to Routines::Start
+/// or awaited by another routine.
+class Routine {
+public:
+    using promise_type = detail::RoutinePromise;
+
+    Routine() = default;
+    explicit Routine(detail::RoutineHandle h) : h_(h) {}
+    Routine(Routine&& o) noexcept : h_(std::exchange(o.h_, {})) {}
+    Routine& operator=(Routine&& o) noexcept {
+        if (this != &o) {
+            if (h_) h_.destroy();
+            h_ = std::exchange(o.h_, {});
+        }
+        return *this;
+    }
+    Routine(const Routine&) = delete;
+    Routine& operator=(const Routine&) = delete;
+    ~Routine() {
+        if (h_) h_.destroy();
+    }
+
+    bool valid() const { return static_cast<bool>(h_); }
+    detail::RoutineHandle release() { return std::exchange(h_, {}); }
+
+    // Awaiting a routine runs it as a nested step: it starts now and the caller goes on when it ends.
+    bool await_ready() const noexcept { return !h_ || h_.done(); }
+    std::coroutine_handle<> await_suspend(detail::RoutineHandle caller) noexcept;
+    void await_resume() noexcept {}
+
+private:
+    detail::RoutineHandle h_;
+};
+
+inline auto detail::RoutinePromise::get_return_object() {
+    return Routine(RoutineHandle::from_promise(*this));
+}
+
+namespace detail {
+/// Common awaiter: stores the wait in the awaiting routine's promise.
+struct WaitAwaiter {
+    Wait wait;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(RoutineHandle h) noexcept;
+    void await_resume() const noexcept {}
+};
+}  // namespace detail
+
+/// Wait `seconds` of scaled game time (never less than one frame).
+struct WaitForSeconds {
+    float seconds;
+    detail::WaitAwaiter operator co_await() const;
+};
+/// Wait `seconds` of unscaled time.
+struct WaitForSecondsRealtime {
+    float seconds;
+    detail::WaitAwaiter operator co_await() const;
+};
+/// Wait `count` frames (1 = resume next frame).
+struct WaitFrames {
+    int count = 1;
+    detail::WaitAwaiter operator co_await() const;
+};
+/// Resume on the next frame.
+inline WaitFrames NextFrame() { return WaitFrames{1}; }
+/// Resume on the first frame in which `condition` holds (checked once per frame, from the next frame on).
+struct WaitUntil {
+    std::function<bool()> condition;
+    detail::WaitAwaiter operator co_await() const;
+};
+/// Resume while `condition` holds no longer.
+struct WaitWhile {
+    std::function<bool()> condition;
+    detail::WaitAwaiter operator co_await() const;
+};
+/// Resume at the end of this frame, after LateUpdate and tweens.
+struct WaitForEndOfFrame {
+    detail::WaitAwaiter operator co_await() const;
+};
+
+}  // namespace Engine
