@@ -1,0 +1,13 @@
+#pragma once
+#include "engine/di/Container.h"
+#include "engine/di/Lifecycle.h"
+
+namespace Kerfuzz::DoublingReward {
+
+class DoublingRewardManager : public Engine::IInitializable {
+public:
+    void Inject(Engine::Container& container);
+    void Initialize() override;
+};
+
+}  // namespace Kerfuzz::DoublingReward
