@@ -8,4 +8,8 @@ void CharactersManager::Inject(Engine::Container&) {}
 
 void CharactersManager::Initialize() { Engine::Log::Info("CharactersManager initialized"); }
 
+void CharactersManager::ResetCharacter() {}
+
+void CharactersManager::UnactiveCharacters() {}
+
 }  // namespace Kerfuzz::Character

@@ -4,8 +4,12 @@
 
 namespace Kerfuzz::Ad {
 
-void AdManager::Inject(Engine::Container&) {}
-
 void AdManager::Initialize() { Engine::Log::Info("AdManager initialized"); }
+
+bool AdManager::TryShowInterstitial() {
+    ++_interstitialRequests;
+    Engine::Log::Info("Interstitial requested (no ad network yet)");
+    return false;
+}
 
 }  // namespace Kerfuzz::Ad

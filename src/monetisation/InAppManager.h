@@ -1,4 +1,7 @@
 #pragma once
+// In-app purchases. For now the product settings record; the store stand-in arrives with purchases.
+#include <nlohmann/json.hpp>
+
 #include "engine/di/Container.h"
 #include "engine/di/Lifecycle.h"
 
@@ -6,8 +9,13 @@ namespace IAP {
 
 class InAppManager : public Engine::IInitializable {
 public:
+    /// Editor-set in-app products (filled in with purchases).
+    struct Settings {};
+
     void Inject(Engine::Container& container);
     void Initialize() override;
 };
+
+inline void from_json(const nlohmann::json&, InAppManager::Settings&) {}
 
 }  // namespace IAP
