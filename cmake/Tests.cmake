@@ -8,6 +8,12 @@ find_package(GTest REQUIRED)
 add_library(kz_test_support STATIC ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
 target_include_directories(kz_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(kz_test_support PUBLIC GTest::gtest GTest::gmock kz_engine_core)
+# Loopback HTTP(S) servers in tests. Debian ships cpp-httplib compiled; its pkg-config flags carry the
+# feature defines the library was built with, which the header's class layouts depend on.
+pkg_check_modules(CPP_HTTPLIB IMPORTED_TARGET cpp-httplib)
+if(CPP_HTTPLIB_FOUND)
+  target_link_libraries(kz_test_support PUBLIC PkgConfig::CPP_HTTPLIB)
+endif()
 target_compile_definitions(kz_test_support PUBLIC
   KERFUZZ_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
   KERFUZZ_ASSETS_DIR="${CMAKE_SOURCE_DIR}/assets"

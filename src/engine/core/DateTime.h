@@ -13,7 +13,15 @@ namespace Engine {
 
 enum class DateTimeKind : int32_t { Unspecified = 0, Utc = 1, Local = 2 };
 
-enum class DayOfWeek : int32_t { Sunday = 0, Monday = 1, Tuesday = 2, Wednesday = 3, Thursday = 4, Friday = 5, Saturday = 6 };
+enum class DayOfWeek : int32_t {
+    Sunday = 0,
+    Monday = 1,
+    Tuesday = 2,
+    Wednesday = 3,
+    Thursday = 4,
+    Friday = 5,
+    Saturday = 6
+};
 
 class DateTime {
 public:
@@ -139,7 +147,8 @@ struct adl_serializer<Engine::DateTime> {
     template <typename BasicJsonType>
     static void from_json(const BasicJsonType& j, Engine::DateTime& value) {
         if (!j.is_string())
-            throw BasicJsonType::type_error::create(302, std::string("type must be string, but is ") + j.type_name(), &j);
+            throw BasicJsonType::type_error::create(302, std::string("type must be string, but is ") + j.type_name(),
+                                                    &j);
         const auto& text = j.template get_ref<const typename BasicJsonType::string_t&>();
         if (!Engine::DateTime::TryParseIso(text, value))
             throw BasicJsonType::type_error::create(302, "Could not convert string to DateTime: " + text, &j);

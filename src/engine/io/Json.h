@@ -26,7 +26,8 @@ template <typename T>
 bool Holds(const nlohmann::json& value) {
     if constexpr (std::is_same_v<T, bool>) return value.is_boolean();
     else if constexpr (std::is_integral_v<T>) {
-        if (value.is_number_unsigned()) return value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<T>::max());
+        if (value.is_number_unsigned())
+            return value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<T>::max());
         if (!value.is_number_integer()) return false;
         const int64_t v = value.get<int64_t>();
         return v >= static_cast<int64_t>(std::numeric_limits<T>::min()) &&

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -45,12 +46,14 @@ std::string ColumnText(sqlite3_stmt* statement, int column) {
 std::string MoveAside(const std::string& path, std::error_code& error) {
     const std::string stamp = DateTime::UtcNow().Format("yyyyMMdd'T'HHmmss'Z'");
     std::string aside = path + ".corrupt-" + stamp;
-    for (int n = 2; std::filesystem::exists(aside, error); ++n) aside = path + ".corrupt-" + stamp + "-" + std::to_string(n);
+    for (int n = 2; std::filesystem::exists(aside, error); ++n)
+        aside = path + ".corrupt-" + stamp + "-" + std::to_string(n);
     std::filesystem::rename(path, aside, error);
     if (error) return {};
     for (const char* suffix : {"-wal", "-shm", "-journal"}) {
         std::error_code ignored;
-        if (std::filesystem::exists(path + suffix, ignored)) std::filesystem::rename(path + suffix, aside + suffix, ignored);
+        if (std::filesystem::exists(path + suffix, ignored))
+            std::filesystem::rename(path + suffix, aside + suffix, ignored);
     }
     return aside;
 }
@@ -84,8 +87,10 @@ bool PreferencesStore::OpenFile(const std::string& path) {
     std::error_code error;
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, error);
-    const bool existed = std::filesystem::exists(path, error);
-    if (OpenDatabase(path, reason)) return true;
+    // Only a file of ours is ever moved aside; anything else at the path is left alone.
+    const bool existed = std::filesystem::is_regular_file(path, error);
+    if ((existed || !std::filesystem::exists(path, error)) && OpenDatabase(path, reason)) return true;
+    if (reason.empty()) reason = "not a file";
 
     if (existed) {
         const std::string aside = MoveAside(path, error);
@@ -138,12 +143,10 @@ bool PreferencesStore::CheckOrCreateSchema(std::string& reason) {
     std::string verdict = rc == SQLITE_ROW ? ColumnText(check, 0) : std::string(sqlite3_errmsg(db_));
     sqlite3_finalize(check);
     if (verdict != "ok") {
+        std::replace(verdict.begin(), verdict.end(), '\n', ' ');  // keep the log line on one line
         reason = "integrity check: " + verdict;
         return false;
     }
-
-    // WAL with a full sync on every commit: a returned write survives a crash or power loss.
-    if (!Exec("PRAGMA journal_mode = WAL", reason) || !Exec("PRAGMA synchronous = FULL", reason)) return false;
 
     sqlite3_stmt* columns = nullptr;
     if (sqlite3_prepare_v2(db_, "SELECT name FROM pragma_table_info('prefs') ORDER BY cid", -1, &columns, nullptr) !=
@@ -158,8 +161,12 @@ bool PreferencesStore::CheckOrCreateSchema(std::string& reason) {
         reason = sqlite3_errmsg(db_);
         return false;
     }
-    if (names == "key,type,value,") return true;
+    // WAL with a full sync on every commit: a returned write survives a crash or power loss. Switched on
+    // only once the file is known to be ours, so a foreign file set aside is kept byte for byte.
+    const char* durable = "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL";
+    if (names == "key,type,value,") return Exec(durable, reason);
     if (!names.empty()) {
+        names.pop_back();
         reason = "unexpected columns " + names;
         return false;
     }
@@ -176,7 +183,8 @@ bool PreferencesStore::CheckOrCreateSchema(std::string& reason) {
         reason = "not a preferences database";
         return false;
     }
-    return Exec("CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)", reason);
+    return Exec(durable, reason) &&
+           Exec("CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)", reason);
 }
 
 bool PreferencesStore::PrepareAll(std::string& reason) {
