@@ -17,49 +17,22 @@ const std::filesystem::path& AssetDatabase::Root() { return RootPath(); }
 
 std::filesystem::path AssetDatabase::PathOf(std::string_view relativePath) { return RootPath() / relativePath; }
 
-bool AssetDatabase::Load(std::string_view relativePath, std::string& out, std::string& error) {
+bool AssetDatabase::ReadText(std::string_view relativePath, std::string& out) {
     const auto path = PathOf(relativePath);
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        error = "the file is missing";
+    std::ifstream in(path, std::ios::binary);
+    if (!std::filesystem::is_regular_file(path, ec) || !in) {
+        Log::Error("Can't open file {0}", path.string());
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
-    if (!in) {
-        error = "the file cannot be read";
+    if (in.bad()) {
+        Log::Error("Can't read file {0}", path.string());
         return false;
     }
     out = std::move(text).str();
     return true;
-}
-
-bool AssetDatabase::Parse(std::string_view relativePath, nlohmann::json& out, std::string& error) {
-    std::string text;
-    if (!Load(relativePath, text, error)) return false;
-    try {
-        out = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        error = std::string("not valid JSON (") + e.what() + ")";
-        out = nullptr;
-        return false;
-    }
-    return true;
-}
-
-bool AssetDatabase::ReadText(std::string_view relativePath, std::string& out) {
-    std::string error;
-    if (Load(relativePath, out, error)) return true;
-    Log::Error("Cannot read {0}: {1}", PathOf(relativePath).string(), error);
-    return false;
-}
-
-bool AssetDatabase::ReadJson(std::string_view relativePath, nlohmann::json& out) {
-    std::string error;
-    if (Parse(relativePath, out, error)) return true;
-    Log::Error("Cannot read {0}: {1}", PathOf(relativePath).string(), error);
-    return false;
 }
 
 }  // namespace Engine

@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "engine/core/Log.h"
+#include "engine/io/Json.h"
 #include "engine/io/JsonFields.h"
 
 namespace Engine {
@@ -21,14 +22,16 @@ public:
     static const std::filesystem::path& Root();
     static std::filesystem::path PathOf(std::string_view relativePath);
 
-    /// Whole file as text; on failure logs an error naming the file and returns false.
+    /// Whole file as text; a missing or unreadable file logs an error naming it and returns false.
     static bool ReadText(std::string_view relativePath, std::string& out);
-    /// Parsed JSON document; on a missing or malformed file logs an error naming the file
-    /// (and the parser's message) and returns false.
-    static bool ReadJson(std::string_view relativePath, nlohmann::json& out);
+    /// Parsed JSON document; a missing or malformed file logs an error naming it (with the parser's
+    /// line and column) and returns false, leaving `out` unchanged.
+    static bool ReadJson(std::string_view relativePath, nlohmann::json& out) {
+        return ReadJsonFile(PathOf(relativePath), out);
+    }
 
     /// A configuration object read with T's from_json. A missing or malformed file logs one error
-    /// naming it and yields a default T so the game keeps running; field errors are reported by
+    /// naming it and yields a default T, so the game keeps running; field errors are reported by
     /// JsonReadField with this file's name.
     template <class T>
     static std::shared_ptr<T> LoadConfig(std::string_view relativePath) {
@@ -36,24 +39,17 @@ public:
         auto config = std::make_shared<T>();
         const std::string file = PathOf(relativePath).string();
         nlohmann::json document;
-        std::string error;
-        if (!Parse(relativePath, document, error)) {
-            Log::Error("Cannot load config {0}: {1}; using defaults", file, error);
-            return config;
-        }
+        if (!ReadJsonFile(file, document)) return config;
         JsonSourceScope scope(file);
         try {
             document.get_to(*config);
         } catch (const nlohmann::json::exception& e) {
-            Log::Error("Cannot load config {0}: {1}; using defaults", file, e.what());
+            // A reader that does not go through JsonReadField threw: keep nothing half-read.
+            Log::Error("{0}: {1}; the defaults are kept", file, e.what());
             config = std::make_shared<T>();
         }
         return config;
     }
-
-private:
-    static bool Load(std::string_view relativePath, std::string& out, std::string& error);
-    static bool Parse(std::string_view relativePath, nlohmann::json& out, std::string& error);
 };
 
 }  // namespace Engine

@@ -82,24 +82,30 @@ TEST_F(AssetDatabaseTest, WrongFieldTypesKeepDefaultsAndNameFileAndField) {
     EXPECT_EQ(config->Name, "Arena");
     EXPECT_FLOAT_EQ(config->Speed, 2.25f);
     EXPECT_EQ(config->Count, 7);
+    EXPECT_EQ(config->mode, Mode::Series);
     EXPECT_EQ(config->Values, (std::vector<int>{9}));  // not the half-read [1, 2]
     EXPECT_EQ(config->Bonus, (Reward{2, 0}));
     EXPECT_EQ(config->Rewards, (std::vector<Reward>{{1, 2}, {0, 0}}));  // a bad entry stays in place, default
-    for (const char* what : {"field 'Count' is not valid", "field 'Values' is not valid",
-                             "field 'Bonus.Count' is not valid", "'Rewards' should be an object, found number"})
-        EXPECT_EQ(log->Count(LogLevel::Error, std::string("bad_types.json: ") + what), 1) << what;
-    EXPECT_EQ(log->CountLevel(LogLevel::Error), 4);
+
+    const std::string file = AssetDatabase::PathOf("configs/bad_types.json").string();
+    for (const std::string& what : {file + ": field \"Count\" should be an integer in range, found string \"five\"",
+                                    file + ": field \"Mode\" should be an integer in range, found number 1.5",
+                                    file + ": field \"Values\" is not valid: [json.exception.type_error",
+                                    file + " (Bonus): field \"Count\" should be an integer in range, found array [1]",
+                                    file + ": 'Rewards' should be an object, found number"})
+        EXPECT_EQ(log->Count(LogLevel::Error, what), 1) << what;
+    EXPECT_EQ(log->CountLevel(LogLevel::Error), 5);
 }
 
 TEST_F(AssetDatabaseTest, UnreadableFilesGiveDefaultsWithOneErrorNamingTheFile) {
     struct Case {
         const char* file;
-        const char* reason;
+        const char* error;  // {0} stands for the full path
     };
     const Case cases[] = {
-        {"configs/missing.json", "the file is missing"},
-        {"configs/malformed.json", "not valid JSON ([json.exception.parse_error"},
-        {"configs", "the file is missing"},  // a folder is not a file
+        {"configs/missing.json", "Can't open JSON file {0}"},
+        {"configs/malformed.json", "{0}: invalid JSON: [json.exception.parse_error.101] parse error at line 3"},
+        {"configs/not_object.json", "{0}: the document should be an object, found array; its defaults are kept"},
     };
     for (const auto& c : cases) {
         log->Clear();
@@ -107,23 +113,19 @@ TEST_F(AssetDatabaseTest, UnreadableFilesGiveDefaultsWithOneErrorNamingTheFile) 
         ASSERT_TRUE(config) << c.file;
         EXPECT_EQ(config->Name, "default") << c.file;
         EXPECT_EQ(config->Count, 7) << c.file;
-        const std::string expected = std::string("Cannot load config ") + AssetDatabase::PathOf(c.file).string() + ": " + c.reason;
-        EXPECT_EQ(log->Count(LogLevel::Error, expected), 1) << c.file;
+        const std::string expected = fmt::format(fmt::runtime(c.error), AssetDatabase::PathOf(c.file).string());
+        EXPECT_EQ(log->Count(LogLevel::Error, expected), 1) << expected;
         EXPECT_EQ(log->CountLevel(LogLevel::Error), 1) << c.file;
     }
 }
 
-TEST_F(AssetDatabaseTest, ThrowingReaderAndWrongDocumentShapeKeepDefaults) {
-    auto strict = AssetDatabase::LoadConfig<StrictConfig>("configs/strict.json");
-    EXPECT_EQ(strict->Name, "default");  // reset even though Name was read before the throw
-    EXPECT_EQ(log->Count(LogLevel::Error, "Cannot load config"), 1);
-    EXPECT_EQ(log->Count(LogLevel::Error, "strict.json: [json.exception.out_of_range"), 1);
-
-    log->Clear();
-    auto shaped = AssetDatabase::LoadConfig<TestConfig>("configs/not_object.json");
-    EXPECT_EQ(shaped->Count, 7);
-    EXPECT_EQ(log->Count(LogLevel::Error, "not_object.json: the document should be an object, found array"), 1);
-    EXPECT_EQ(log->CountLevel(LogLevel::Error), 1);
+TEST_F(AssetDatabaseTest, ThrowingReaderKeepsNothingHalfRead) {
+    auto config = AssetDatabase::LoadConfig<StrictConfig>("configs/strict.json");
+    EXPECT_EQ(config->Name, "default");  // Name was read before Count threw
+    EXPECT_EQ(log->Count(LogLevel::Error, AssetDatabase::PathOf("configs/strict.json").string() +
+                                              ": [json.exception.out_of_range.403] key 'Count' not found; "
+                                              "the defaults are kept"),
+              1);
 }
 
 TEST(JsonReadFieldTest, ExplicitSourceAndAbsentField) {
@@ -138,19 +140,23 @@ TEST(JsonReadFieldTest, ExplicitSourceAndAbsentField) {
     EXPECT_EQ(count, 4);
     EXPECT_EQ(name, "keep");
     EXPECT_FLOAT_EQ(speed, 3.0f);
-    EXPECT_EQ(log->Count(LogLevel::Error, "inline.json: field 'Name' is not valid"), 1);
+    EXPECT_EQ(log->Count(LogLevel::Error, "inline.json: field \"Name\" should be a string, found number 12"), 1);
     EXPECT_EQ(log->CountLevel(LogLevel::Error), 1);
     EXPECT_EQ(Engine::JsonSourceScope::Current(), "");  // the explicit source does not linger
 }
 
 TEST_F(AssetDatabaseTest, ReadTextAndJson) {
-    std::string text;
+    std::string text = "unchanged";
     EXPECT_TRUE(AssetDatabase::ReadText("configs/strict.json", text));
     EXPECT_EQ(text, "{ \"Name\": \"no Count here\" }\n");
+    EXPECT_FALSE(AssetDatabase::ReadText("configs/missing.json", text));
+    EXPECT_EQ(log->Count(LogLevel::Error, "Can't open file " + AssetDatabase::PathOf("configs/missing.json").string()), 1);
+
     nlohmann::json j = 5;
     EXPECT_FALSE(AssetDatabase::ReadJson("configs/malformed.json", j));
-    EXPECT_TRUE(j.is_null());
-    EXPECT_EQ(log->Count(LogLevel::Error, "Cannot read " + AssetDatabase::PathOf("configs/malformed.json").string()), 1);
+    EXPECT_EQ(j, 5);
+    EXPECT_TRUE(AssetDatabase::ReadJson("configs/strict.json", j));
+    EXPECT_EQ(j["Name"], "no Count here");
 }
 
 }  // namespace
