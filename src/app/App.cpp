@@ -1,10 +1,116 @@
 #include "app/App.h"
 
+#include <chrono>
+#include <filesystem>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+#include "app/Autopilot.h"
+#include "app/CommandLine.h"
+#include "app/Composition.h"
+#include "app/PrefsCommand.h"
+#include "core/DeploymentSettings.h"
+#include "core/GameManager.h"
+#include "core/LevelConfig.h"
+#include "engine/core/Log.h"
+#include "engine/core/Loop.h"
+#include "engine/core/Paths.h"
+#include "engine/core/Random.h"
 
 namespace Kerfuzz::App {
-int Main(int, char**) {
-    std::puts("kerfuzz");
+
+namespace {
+
+std::string AssetsDir() {
+    if (const char* env = std::getenv("KERFUZZ_ASSETS_DIR"); env && *env) return env;
+    return KERFUZZ_ASSETS_DIR;
+}
+
+int BadArguments(const std::string& error) {
+    std::fprintf(stderr, "kerfuzz: %s\n\n%s", error.c_str(), CommandLine::Usage());
+    return 2;
+}
+
+}  // namespace
+
+int Main(int argc, char** argv) {
+    CommandLine cl;
+    std::string error;
+    if (!CommandLine::Parse(argc, argv, cl, error)) return BadArguments(error);
+    if (cl.help) {
+        std::fputs(CommandLine::Usage(), stdout);
+        return 0;
+    }
+    const std::string dataDir = cl.dataDir.empty() ? Engine::Paths::DefaultDataDir() : cl.dataDir;
+    if (!cl.prefs.empty()) return RunPrefsCommand(cl.prefs, dataDir + "/prefs.db");
+
+    Engine::LogLevel level = Engine::LogLevel::Info;
+    Engine::Log::ParseLevel(cl.logLevel, level);
+    Engine::Log::SetLevel(level);
+    Engine::Log::AddSink(std::make_shared<Engine::ConsoleSink>());
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    auto fileSink = std::make_shared<Engine::FileSink>(dataDir + "/kerfuzz.log");
+    if (fileSink->IsOpen()) Engine::Log::AddSink(fileSink);
+    else Engine::Log::Warning("Can't write the log file in '{0}'", dataDir);
+
+    if (cl.seed) Engine::Random::InitState(*cl.seed);
+
+    const std::string assets = AssetsDir();
+    DeploymentSettings::Load(assets + "/configs/Deployment.json");
+    for (const auto& [name, value] : cl.settings)
+        if (!DeploymentSettings::Set(name, value)) return BadArguments("--set " + name + ": refused (see the log)");
+
+    bool headless = cl.headless;
+    if (!headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        Engine::Log::Info("No display found: running headless");
+        headless = true;
+    }
+    if (!headless) {
+        Engine::Log::Warning("The window isn't available in this build yet: running headless");
+        headless = true;
+    }
+
+    Composition::Options options;
+    options.headless = headless;
+    options.dataDir = dataDir;
+    options.assetsDir = assets;
+    Composition game(options);
+    if (!game.LoadMainScene()) {
+        std::fprintf(stderr, "kerfuzz: the main scene can't be loaded from %s\n", assets.c_str());
+        return 1;
+    }
+
+    auto& gameManager = game.Get<Game::GameManager>();
+    if (!cl.level.empty()) {
+        if (!game.Get<Level::LevelConfig>().GetCommonInfo(cl.level)) {
+            Engine::Log::Error("There is no level '{0}'", cl.level);
+            return 1;
+        }
+        gameManager.SetGameMode(Game::GameMode::SoloMap);
+        gameManager.StartLevel(cl.level);
+    }
+
+    std::unique_ptr<Autopilot> autopilot;
+    if (cl.autoplay) autopilot = std::make_unique<Autopilot>(game.container(), Autopilot::Policy{}, cl.sessions);
+
+    const float dt = 1.0f / 60.0f;
+    auto next = std::chrono::steady_clock::now();
+    for (long frame = 0;; ++frame) {
+        if (cl.frames && frame >= *cl.frames) break;
+        if (autopilot && autopilot->Done()) break;
+        Engine::Loop::RunFrame(dt);
+        if (autopilot) autopilot->Tick();
+        if (cl.realtime) {
+            next += std::chrono::microseconds(16667);
+            std::this_thread::sleep_until(next);
+        }
+    }
+    if (autopilot) Engine::Log::Info("Autopilot played {0} session(s)", autopilot->SessionsCompleted());
+    Engine::Log::Info("Bye");
     return 0;
 }
+
 }  // namespace Kerfuzz::App

@@ -76,7 +76,8 @@ public:
     Routine(const Routine&) = delete;
     Routine& operator=(const Routine&) = delete;
     ~Routine() {
-        if (h_) h_.destroy();
+        // Cleared after destroying: some compilers run a co_await temporary's destructor twice.
+        if (h_) std::exchange(h_, {}).destroy();
     }
 
     bool valid() const { return static_cast<bool>(h_); }
@@ -96,45 +97,49 @@ inline auto detail::RoutinePromise::get_return_object() {
 }
 
 namespace detail {
-/// Common awaiter: stores the wait in the awaiting routine's promise.
-struct WaitAwaiter {
-    Wait wait;
+/// Base of the waits below: each wait is its own awaiter and hands its state to the routine's
+/// promise when it suspends (moving out, so a doubly destroyed temporary holds nothing).
+struct WaitBase {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(RoutineHandle h) noexcept;
     void await_resume() const noexcept {}
 };
 }  // namespace detail
 
 /// Wait `seconds` of scaled game time (never less than one frame).
-struct WaitForSeconds {
+struct WaitForSeconds : detail::WaitBase {
     float seconds;
-    detail::WaitAwaiter operator co_await() const;
+    explicit WaitForSeconds(float s) : seconds(s) {}
+    void await_suspend(detail::RoutineHandle h) noexcept;
 };
 /// Wait `seconds` of unscaled time.
-struct WaitForSecondsRealtime {
+struct WaitForSecondsRealtime : detail::WaitBase {
     float seconds;
-    detail::WaitAwaiter operator co_await() const;
+    explicit WaitForSecondsRealtime(float s) : seconds(s) {}
+    void await_suspend(detail::RoutineHandle h) noexcept;
 };
 /// Wait `count` frames (1 = resume next frame).
-struct WaitFrames {
+struct WaitFrames : detail::WaitBase {
     int count = 1;
-    detail::WaitAwaiter operator co_await() const;
+    explicit WaitFrames(int n = 1) : count(n) {}
+    void await_suspend(detail::RoutineHandle h) noexcept;
 };
 /// Resume on the next frame.
 inline WaitFrames NextFrame() { return WaitFrames{1}; }
 /// Resume on the first frame in which `condition` holds (checked once per frame, from the next frame on).
-struct WaitUntil {
+struct WaitUntil : detail::WaitBase {
     std::function<bool()> condition;
-    detail::WaitAwaiter operator co_await() const;
+    explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
+    void await_suspend(detail::RoutineHandle h) noexcept;
 };
-/// Resume while `condition` holds no longer.
-struct WaitWhile {
+/// Resume once `condition` holds no longer.
+struct WaitWhile : detail::WaitBase {
     std::function<bool()> condition;
-    detail::WaitAwaiter operator co_await() const;
+    explicit WaitWhile(std::function<bool()> c) : condition(std::move(c)) {}
+    void await_suspend(detail::RoutineHandle h) noexcept;
 };
 /// Resume at the end of this frame, after LateUpdate and tweens.
-struct WaitForEndOfFrame {
-    detail::WaitAwaiter operator co_await() const;
+struct WaitForEndOfFrame : detail::WaitBase {
+    void await_suspend(detail::RoutineHandle h) noexcept;
 };
 
 }  // namespace Engine

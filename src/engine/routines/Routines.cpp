@@ -22,11 +22,6 @@ void RoutinePromise::unhandled_exception() noexcept {
     finished = true;
 }
 
-void WaitAwaiter::await_suspend(RoutineHandle h) noexcept {
-    wait.frame = wait.kind == WaitKind::Frames ? wait.frame : Time::frameCount();
-    h.promise().wait = std::move(wait);
-}
-
 }  // namespace detail
 
 using detail::RoutineHandle;
@@ -39,24 +34,31 @@ std::coroutine_handle<> Routine::await_suspend(RoutineHandle caller) noexcept {
     return h_;  // start the nested routine right away
 }
 
-detail::WaitAwaiter WaitForSeconds::operator co_await() const {
-    return {Wait{WaitKind::GameTime, Time::timeAsDouble() + seconds, 0, {}, {}}};
+namespace {
+void SetWait(RoutineHandle h, Wait w) {
+    w.frame = w.kind == WaitKind::Frames ? w.frame : Time::frameCount();
+    h.promise().wait = std::move(w);
 }
-detail::WaitAwaiter WaitForSecondsRealtime::operator co_await() const {
-    return {Wait{WaitKind::Realtime, Time::unscaledTimeAsDouble() + seconds, 0, {}, {}}};
+}  // namespace
+
+void WaitForSeconds::await_suspend(RoutineHandle h) noexcept {
+    SetWait(h, Wait{WaitKind::GameTime, Time::timeAsDouble() + seconds, 0, {}, {}});
 }
-detail::WaitAwaiter WaitFrames::operator co_await() const {
-    return {Wait{WaitKind::Frames, 0, Time::frameCount() + std::max(1, count), {}, {}}};
+void WaitForSecondsRealtime::await_suspend(RoutineHandle h) noexcept {
+    SetWait(h, Wait{WaitKind::Realtime, Time::unscaledTimeAsDouble() + seconds, 0, {}, {}});
 }
-detail::WaitAwaiter WaitUntil::operator co_await() const {
-    return {Wait{WaitKind::Until, 0, 0, condition, {}}};
+void WaitFrames::await_suspend(RoutineHandle h) noexcept {
+    SetWait(h, Wait{WaitKind::Frames, 0, Time::frameCount() + std::max(1, count), {}, {}});
 }
-detail::WaitAwaiter WaitWhile::operator co_await() const {
-    auto c = condition;
-    return {Wait{WaitKind::Until, 0, 0, [c] { return !c(); }, {}}};
+void WaitUntil::await_suspend(RoutineHandle h) noexcept {
+    SetWait(h, Wait{WaitKind::Until, 0, 0, std::move(condition), {}});
 }
-detail::WaitAwaiter WaitForEndOfFrame::operator co_await() const {
-    return {Wait{WaitKind::EndOfFrame, 0, 0, {}, {}}};
+void WaitWhile::await_suspend(RoutineHandle h) noexcept {
+    auto c = std::move(condition);
+    SetWait(h, Wait{WaitKind::Until, 0, 0, [c = std::move(c)] { return !c(); }, {}});
+}
+void WaitForEndOfFrame::await_suspend(RoutineHandle h) noexcept {
+    SetWait(h, Wait{WaitKind::EndOfFrame, 0, 0, {}, {}});
 }
 
 namespace {

@@ -1,0 +1,108 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace Kerfuzz::App {
+
+const char* CommandLine::Usage() {
+    return "Usage: kerfuzz [options]\n"
+           "       kerfuzz prefs dump | get KEY | set KEY VALUE | delete KEY\n"
+           "\n"
+           "Options:\n"
+           "  --help                 show this text\n"
+           "  --headless             no window and no sound; frames advance 1/60 s as fast as possible\n"
+           "  --autoplay             an autopilot plays (presses Play, closes windows, leaves results)\n"
+           "  --sessions N           sessions the autopilot plays before the game quits (default 1)\n"
+           "  --seed N               seed of the random generator (a headless run then repeats)\n"
+           "  --data-dir DIR         where preferences, logs and analytics live\n"
+           "                         (default $XDG_DATA_HOME/kerfuzz, else ~/.local/share/kerfuzz)\n"
+           "  --level ID             open one level (a level id of LevelConfig, or 'sandbox')\n"
+           "  --frames N             quit after N frames\n"
+           "  --screenshot FILE      write a PNG of the last frame (with --frames)\n"
+           "  --realtime             pace headless frames to the wall clock\n"
+           "  --log-level LEVEL      info, warning or error (default info)\n"
+           "  --set NAME=VALUE       override a deployment setting for this run\n"
+           "                         (UrlTimeServers=URL1,URL2, AdUrl, RateUsUrl, LocalizationSourceUrl,\n"
+           "                          StorePageUrl, PrivacyPolicyUrl, AdSdkKey)\n";
+}
+
+namespace {
+template <class T>
+bool ParseNumber(const char* s, T& out) {
+    const char* end = s + std::strlen(s);
+    auto [p, ec] = std::from_chars(s, end, out);
+    return ec == std::errc() && p == end;
+}
+}  // namespace
+
+bool CommandLine::Parse(int argc, char** argv, CommandLine& out, std::string& error) {
+    int i = 1;
+    if (argc > 1 && std::strcmp(argv[1], "prefs") == 0) {
+        for (i = 2; i < argc; ++i) out.prefs.emplace_back(argv[i]);
+        const auto& p = out.prefs;
+        const bool ok = (p.size() == 1 && p[0] == "dump") || (p.size() == 2 && (p[0] == "get" || p[0] == "delete")) ||
+                        (p.size() == 3 && p[0] == "set");
+        if (!ok) {
+            error = "prefs: expected dump, get KEY, set KEY VALUE or delete KEY";
+            return false;
+        }
+        out.prefs.insert(out.prefs.begin(), "prefs");
+        return true;
+    }
+    auto value = [&](const char* flag) -> const char* {
+        if (i + 1 >= argc) {
+            error = std::string(flag) + " needs a value";
+            return nullptr;
+        }
+        return argv[++i];
+    };
+    for (; i < argc; ++i) {
+        const std::string a = argv[i];
+        const char* v = nullptr;
+        if (a == "--help" || a == "-h") out.help = true;
+        else if (a == "--headless") out.headless = true;
+        else if (a == "--autoplay") out.autoplay = true;
+        else if (a == "--realtime") out.realtime = true;
+        else if (a == "--sessions") {
+            if (!(v = value("--sessions"))) return false;
+            if (!ParseNumber(v, out.sessions) || out.sessions < 1) return error = "--sessions: expected a positive number", false;
+        } else if (a == "--seed") {
+            if (!(v = value("--seed"))) return false;
+            uint64_t s = 0;
+            if (!ParseNumber(v, s)) return error = "--seed: expected a number", false;
+            out.seed = s;
+        } else if (a == "--frames") {
+            if (!(v = value("--frames"))) return false;
+            long n = 0;
+            if (!ParseNumber(v, n) || n < 0) return error = "--frames: expected a number", false;
+            out.frames = n;
+        } else if (a == "--data-dir") {
+            if (!(v = value("--data-dir"))) return false;
+            out.dataDir = v;
+        } else if (a == "--level") {
+            if (!(v = value("--level"))) return false;
+            out.level = v;
+        } else if (a == "--screenshot") {
+            if (!(v = value("--screenshot"))) return false;
+            out.screenshot = v;
+        } else if (a == "--log-level") {
+            if (!(v = value("--log-level"))) return false;
+            out.logLevel = v;
+            if (out.logLevel != "info" && out.logLevel != "warning" && out.logLevel != "error")
+                return error = "--log-level: expected info, warning or error", false;
+        } else if (a == "--set") {
+            if (!(v = value("--set"))) return false;
+            const std::string kv = v;
+            const size_t eq = kv.find('=');
+            if (eq == std::string::npos || eq == 0) return error = "--set: expected NAME=VALUE", false;
+            out.settings.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
+        } else {
+            error = "unknown argument '" + a + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace Kerfuzz::App

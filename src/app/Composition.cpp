@@ -1,0 +1,74 @@
+#include "app/Composition.h"
+
+#include <filesystem>
+
+#include "core/DeploymentSettings.h"
+#include "core/EventManager.h"
+#include "core/GameEventsInstaller.h"
+#include "core/GameManager.h"
+#include "core/GameSettingsInstaller.h"
+#include "core/ProjectInstaller.h"
+#include "engine/core/Component.h"
+#include "engine/core/Log.h"
+#include "engine/core/Loop.h"
+#include "engine/core/Paths.h"
+#include "engine/core/PhysicsSettings.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/dispatch/UpdateDispatcher.h"
+#include "engine/io/AssetDatabase.h"
+#include "engine/io/PreferencesStore.h"
+#include "engine/platform/AnalyticsSink.h"
+#include "engine/routines/Routines.h"
+
+namespace Kerfuzz::App {
+
+void ResetEngine() {
+    Engine::SceneManager::Reset();
+    Engine::World::Get().Clear();
+    Engine::Routines::Clear();
+    Engine::UpdateDispatcher::Clear();
+    Engine::Loop::Reset();
+    Engine::Time::Reset();
+    Engine::PhysicsSettings::SetGravity({0.0f, -9.81f, 0.0f});
+}
+
+Composition::Composition(Options options) : options_(std::move(options)) {
+    Engine::Paths::SetAssetsDir(options_.assetsDir);
+    Engine::Paths::SetDataDir(options_.dataDir);
+    Engine::AssetDatabase::SetRoot(options_.assetsDir);
+    Engine::SceneManager::SetAssetsRoot(options_.assetsDir);
+    std::error_code ec;
+    std::filesystem::create_directories(options_.dataDir, ec);
+    if (options_.openPreferences) Engine::PreferencesStore::Open(options_.dataDir + "/prefs.db");
+
+    container_ = std::make_unique<Engine::Container>();
+    Engine::Container::SetCurrent(container_.get());
+    GameSettingsInstaller settings;
+    container_->Install(settings);
+    ProjectInstaller project;
+    container_->Install(project);
+    container_->Build();
+    GameEventsInstaller::InstallBindings(container_->Resolve<EventManager>());
+
+    Engine::Container* c = container_.get();
+    Engine::SceneManager::SetInjector([c](Engine::Component& component) { component.Inject(*c); });
+    Engine::Loop::hooks().tick.push_back([c] { c->Tick(); });
+}
+
+Composition::~Composition() {
+    container_->Dispose();
+    Engine::Platform::AnalyticsSink::Flush();
+    // Scene objects go before the services they point at.
+    ResetEngine();
+    Engine::SceneManager::SetInjector({});
+    Engine::Container::SetCurrent(nullptr);
+    container_.reset();
+}
+
+bool Composition::LoadMainScene() {
+    return Engine::SceneManager::LoadScene(Game::GameManager::MAIN_SCENE) != nullptr;
+}
+
+}  // namespace Kerfuzz::App
