@@ -20,6 +20,10 @@ public:
         "http://worldclockapi.com/api/json/utc/now",
     };
 
+    /// CSV export of the online spreadsheet the translation tables refresh from at start-up;
+    /// empty: no online refresh, the shipped tables are used.
+    static inline std::string LocalizationSourceUrl;
+
     /// Replaces the time-service addresses (deployment settings, command line, tests).
     static void SetUrlTimeServers(std::string first, std::string second);
 };

@@ -95,6 +95,9 @@ KERFUZZ_MEMBER_TRAITS(const noexcept)
 
 }  // namespace EventCallbackDetail
 
+/// A callback call with the record's address, as a plain function of the callback object.
+using EventInvokeFn = bool (*)(const void* callback, void* record);
+
 template <class Signature>
 class EventCallback;
 
@@ -102,52 +105,82 @@ class EventCallback;
 /// record reference T&.
 template <class R, class... A>
 class EventCallback<R(A...)> {
+    static_assert(sizeof...(A) <= 1 && (std::is_lvalue_reference_v<A> && ...), "no argument or one T&");
+
 public:
     /// `method` of `target`; a method taking `const T&` serves a callback of `T&`.
     template <class C, class M>
         requires std::is_member_function_pointer_v<M>
     static EventCallback Bind(C* target, M method) {
         static_assert(std::is_invocable_r_v<R, M, C*, A...>, "method does not match the callback's signature");
-        EventCallback cb;
-        cb.id_ = CallbackId::Member(target, method);
-        cb.call_ = [](const EventCallback& self, A... args) -> R {
-            auto* object = static_cast<C*>(self.id_.target());
-            return static_cast<R>(std::invoke(self.id_.template method<M>(), object, std::forward<A>(args)...));
-        };
-        return cb;
+        return Make<&CallMember<C, M>>(CallbackId::Member(target, method), nullptr);
     }
     /// A free or static function.
     template <class F>
         requires std::is_function_v<F>
     static EventCallback Bind(F* function) {
         static_assert(std::is_invocable_r_v<R, F*, A...>, "function does not match the callback's signature");
-        EventCallback cb;
-        cb.id_ = CallbackId::Function(function);
-        cb.call_ = [](const EventCallback& self, A... args) -> R {
-            return static_cast<R>(self.id_.template method<F*>()(std::forward<A>(args)...));
-        };
-        return cb;
+        return Make<&CallFunction<F>>(CallbackId::Function(function), nullptr);
     }
     /// Any callable, identified by `key` alone (two callbacks with the same key are equal).
     template <class F>
     static EventCallback Keyed(const void* key, F&& callable) {
         using Fn = std::decay_t<F>;
         static_assert(std::is_invocable_r_v<R, Fn&, A...>, "callable does not match the callback's signature");
-        EventCallback cb;
-        cb.id_ = CallbackId::Keyed(key, typeid(R(A...)));
-        cb.functor_ = std::make_shared<Fn>(std::forward<F>(callable));
-        cb.call_ = [](const EventCallback& self, A... args) -> R {
-            return static_cast<R>(std::invoke(*static_cast<Fn*>(self.functor_.get()), std::forward<A>(args)...));
-        };
-        return cb;
+        return Make<&CallFunctor<Fn>>(CallbackId::Keyed(key, typeid(R(A...))),
+                                      std::make_shared<Fn>(std::forward<F>(callable)));
     }
 
     R operator()(A... args) const { return call_(*this, std::forward<A>(args)...); }
+    /// The bus's entry point: `record` points at the record (ignored without an argument);
+    /// returns the callback's result, or true for a callback without one.
+    bool InvokeErased(void* record) const { return erased_(this, record); }
+    /// InvokeErased as a plain function of this object, for tight loops.
+    EventInvokeFn Erased() const { return erased_; }
+
     const CallbackId& Id() const { return id_; }
     explicit operator bool() const { return call_ != nullptr; }
 
 private:
+    using Body = R (*)(const EventCallback&, A...);
+
+    template <Body body>
+    static EventCallback Make(CallbackId id, std::shared_ptr<void> functor) {
+        EventCallback cb;
+        cb.id_ = id;
+        cb.functor_ = std::move(functor);
+        cb.call_ = body;
+        cb.erased_ = &ErasedCall<body>;
+        return cb;
+    }
+    // Each body is a template argument of ErasedCall, so it inlines there: one indirect call
+    // from the bus to the subscriber's method.
+    template <Body body>
+    static bool ErasedCall(const void* self, [[maybe_unused]] void* record) {
+        const auto& cb = *static_cast<const EventCallback*>(self);
+        if constexpr (std::is_void_v<R>) {
+            body(cb, *static_cast<std::remove_reference_t<A>*>(record)...);
+            return true;
+        } else {
+            return body(cb, *static_cast<std::remove_reference_t<A>*>(record)...);
+        }
+    }
+    template <class C, class M>
+    static R CallMember(const EventCallback& self, A... args) {
+        auto* object = static_cast<C*>(self.id_.target());
+        return static_cast<R>(std::invoke(self.id_.template method<M>(), object, std::forward<A>(args)...));
+    }
+    template <class F>
+    static R CallFunction(const EventCallback& self, A... args) {
+        return static_cast<R>(self.id_.template method<F*>()(std::forward<A>(args)...));
+    }
+    template <class Fn>
+    static R CallFunctor(const EventCallback& self, A... args) {
+        return static_cast<R>(std::invoke(*static_cast<Fn*>(self.functor_.get()), std::forward<A>(args)...));
+    }
+
     CallbackId id_;
-    R (*call_)(const EventCallback&, A...) = nullptr;
+    Body call_ = nullptr;
+    EventInvokeFn erased_ = nullptr;
     std::shared_ptr<void> functor_;  // keyed callables only
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 
 #include "engine/core/Log.h"
 
@@ -31,70 +32,75 @@ EventClass EventManager::FindAlias(std::string_view alias) const {
 
 void EventManager::Add(EventClass eventClass, std::unique_ptr<EventHandler> handler) {
     const std::uint32_t index = eventClass.Index();
-    if (index < _events.size() && _events[index]) {
-        for (const auto& entry : _events[index]->entries)
-            if (entry->Handler() == handler->Handler())
-                throw std::invalid_argument("Already subscription " + handler->Handler().ToString());
-    }
     if (index >= _events.size())
         _events.resize(index + 1);
-    if (!_events[index])
-        _events[index] = std::make_unique<Subscribers>();
-    Subscribers& list = *_events[index];
+    Subscribers& list = _events[index];
+    for (const auto& entry : list.entries)
+        if (entry->Handler() == handler->Handler())
+            throw std::invalid_argument("Already subscription " + handler->Handler().ToString());
     list.entries.push_back(std::move(handler));
     Invalidate(list);
 }
 
 bool EventManager::Remove(EventClass eventClass, const CallbackId& callback) {
     const std::uint32_t index = eventClass.Index();
-    if (index >= _events.size() || !_events[index])
+    if (index >= _events.size())
         return false;
-    Subscribers& list = *_events[index];
+    Subscribers& list = _events[index];
     auto& entries = list.entries;
     const auto first = std::stable_partition(entries.begin(), entries.end(),
                                              [&](const auto& entry) { return !(entry->Handler() == callback); });
     if (first == entries.end())
         return false;
-    if (_sendDepth > 0)
+    if (_sendDepth > 0) {
         std::move(first, entries.end(), std::back_inserter(_retiredHandlers));
+        _hasRetired = true;
+    }
     entries.erase(first, entries.end());
-    Invalidate(list);
     if (entries.empty())
-        _events[index].reset();
+        entries.shrink_to_fit();  // the class no longer has a list
+    Invalidate(list);
     return true;
 }
 
 void EventManager::Invalidate(Subscribers& list) {
     if (!list.snapshot)
         return;
-    if (_sendDepth > 0)
+    if (_sendDepth > 0) {
         _retiredSnapshots.push_back(std::move(list.snapshot));
+        _hasRetired = true;
+    }
     list.snapshot.reset();
 }
 
 std::unique_ptr<EventManager::Snapshot> EventManager::BuildSnapshot(const Subscribers& list) {
-    auto snapshot = std::make_unique<Snapshot>();
-    auto& handlers = snapshot->handlers;
-    handlers.reserve(list.entries.size());
+    std::vector<const EventHandler*> ordered;
+    ordered.reserve(list.entries.size());
     for (const auto& entry : list.entries)
-        handlers.push_back(entry.get());
-    std::stable_sort(handlers.begin(), handlers.end(), [](const EventHandler* a, const EventHandler* b) {
+        ordered.push_back(entry.get());
+    std::stable_sort(ordered.begin(), ordered.end(), [](const EventHandler* a, const EventHandler* b) {
         return static_cast<std::int32_t>(a->SubscribeType()) < static_cast<std::int32_t>(b->SubscribeType());
     });
-    for (std::size_t i = 1; i < handlers.size(); ++i)
-        if (handlers[i]->SubscribeType() != handlers[i - 1]->SubscribeType())
-            snapshot->groupEnds.push_back(static_cast<std::uint32_t>(i));
-    snapshot->groupEnds.push_back(static_cast<std::uint32_t>(handlers.size()));
+
+    auto snapshot = std::make_unique<Snapshot>();
+    snapshot->calls.reserve(ordered.size());
+    for (std::size_t i = 0; i < ordered.size(); ++i) {
+        const bool endsGroup = i + 1 == ordered.size() || ordered[i + 1]->SubscribeType() != ordered[i]->SubscribeType();
+        snapshot->calls.push_back({ordered[i]->DirectCall(), ordered[i], endsGroup});
+    }
     return snapshot;
 }
 
 void EventManager::Dispatch(EventClass eventClass, void* record) {
     const std::uint32_t index = eventClass.Index();
-    if (index >= _events.size() || !_events[index])
+    if (index >= _events.size())
         return;
-    Subscribers& list = *_events[index];
-    if (!list.snapshot)
+    Subscribers& list = _events[index];
+    if (!list.snapshot) {
+        if (list.entries.empty())
+            return;  // nobody receives it; no error
         list.snapshot = BuildSnapshot(list);
+    }
     // Held by address: a change made by a handler retires this snapshot instead of freeing it.
     const Snapshot& snapshot = *list.snapshot;
 
@@ -102,31 +108,27 @@ void EventManager::Dispatch(EventClass eventClass, void* record) {
         EventManager& bus;
         explicit DepthGuard(EventManager& b) : bus(b) { ++bus._sendDepth; }
         ~DepthGuard() {
-            if (--bus._sendDepth == 0) {
+            if (--bus._sendDepth == 0 && bus._hasRetired) {
                 bus._retiredHandlers.clear();
                 bus._retiredSnapshots.clear();
+                bus._hasRetired = false;
             }
         }
     } guard(*this);
 
-    const EventHandler* const* handlers = snapshot.handlers.data();
-    std::uint32_t i = 0;
-    for (const std::uint32_t groupEnd : snapshot.groupEnds) {
-        bool stop = false;
-        for (; i < groupEnd; ++i) {
-            try {
-                if (!handlers[i]->Invoke(record))
-                    stop = true;
-            } catch (const std::exception& e) {
-                Engine::Log::Error("{0} handler {1} failed: {2}", eventClass.Name(),
-                                   handlers[i]->Handler().ToString(), e.what());
-            } catch (...) {
-                Engine::Log::Error("{0} handler {1} failed with an unknown error", eventClass.Name(),
-                                   handlers[i]->Handler().ToString());
-            }
+    bool stop = false;
+    for (const Snapshot::Call& call : snapshot.calls) {
+        try {
+            stop |= !call.direct.fn(call.direct.callback, record);
+        } catch (const std::exception& e) {
+            Engine::Log::Error("{0} handler {1} failed: {2}", eventClass.Name(), call.handler->Handler().ToString(),
+                               e.what());
+        } catch (...) {
+            Engine::Log::Error("{0} handler {1} failed with an unknown error", eventClass.Name(),
+                               call.handler->Handler().ToString());
         }
-        if (stop)
-            break;
+        if (call.endsGroup && stop)
+            break;  // the rest of a stopping group has run; later groups do not
     }
 }
 
@@ -145,24 +147,20 @@ void EventManager::Send(EventClass eventClass) {
         &target);
 }
 
-std::size_t EventManager::SubscriberCount(EventClass eventClass) const {
-    if (!eventClass.IsValid())
-        return 0;
-    const std::uint32_t index = eventClass.Index();
-    return index < _events.size() && _events[index] ? _events[index]->entries.size() : 0;
-}
-
-bool EventManager::HasList(EventClass eventClass) const {
-    if (!eventClass.IsValid())
-        return false;
-    const std::uint32_t index = eventClass.Index();
-    return index < _events.size() && _events[index] != nullptr;
-}
-
 bool EventManager::Send(std::string_view alias) {
     const EventClass eventClass = FindAlias(alias);
     if (!eventClass.IsValid())
         return false;
     Send(eventClass);
     return true;
+}
+
+std::size_t EventManager::SubscriberCount(EventClass eventClass) const {
+    if (!eventClass.IsValid() || eventClass.Index() >= _events.size())
+        return 0;
+    return _events[eventClass.Index()].entries.size();
+}
+
+bool EventManager::HasList(EventClass eventClass) const {
+    return SubscriberCount(eventClass) > 0;
 }

@@ -22,6 +22,7 @@
 
 #include "core/EventCallback.h"
 #include "core/EventClass.h"
+#include "engine/di/Lifecycle.h"
 
 /// Priority of a subscription; groups are called in ascending order.
 enum class SubscribeTypeEnum : std::int32_t { Pre = -1, Normal = 0, Post = 1 };
@@ -31,7 +32,7 @@ template <class T>
 concept EventRecord = std::is_class_v<T> && !std::is_convertible_v<const T&, std::string_view> &&
                       !std::is_same_v<std::remove_cv_t<T>, EventClass>;
 
-class EventManager {
+class EventManager : public Engine::IInitializable, public Engine::IDisposable {
 public:
     /// One subscription: a callback with its priority.
     class EventHandler {
@@ -47,6 +48,12 @@ public:
         /// Calls the callback with `record`, an object of the subscribed class. False asks the
         /// send to stop after the current priority group.
         virtual bool Invoke(void* record) const = 0;
+        /// The call Invoke makes, as a plain function and its first argument (kept by snapshots).
+        struct Direct {
+            EventInvokeFn fn;
+            const void* callback;
+        };
+        virtual Direct DirectCall() const = 0;
 
     private:
         SubscribeTypeEnum subscribeType_;
@@ -64,8 +71,8 @@ public:
     EventManager& operator=(const EventManager&) = delete;
 
     /// Writes "Event manager initialized".
-    void Initialize();
-    void Dispose() {}
+    void Initialize() override;
+    void Dispose() override {}
 
     // ---- aliases ----------------------------------------------------------------------------
 
@@ -217,9 +224,14 @@ private:
     // Sends see an immutable snapshot: the subscriptions in priority-group order. It is rebuilt
     // on the first send after a change, so steady-state sends allocate nothing.
     struct Snapshot {
-        std::vector<const EventHandler*> handlers;
-        std::vector<std::uint32_t> groupEnds;  // one past the last handler of each group
+        struct Call {
+            EventHandler::Direct direct;
+            const EventHandler* handler;
+            bool endsGroup;  // last call of its priority group
+        };
+        std::vector<Call> calls;
     };
+    // A class "has a list" while `entries` is not empty.
     struct Subscribers {
         std::vector<std::unique_ptr<EventHandler>> entries;  // subscription order
         std::unique_ptr<Snapshot> snapshot;                  // null after a change
@@ -264,11 +276,12 @@ private:
     };
 
     std::unordered_map<std::string, EventClass, TransparentHash, std::equal_to<>> _aliases;
-    std::vector<std::unique_ptr<Subscribers>> _events;  // by EventClass::Index(); null: no list
+    std::vector<Subscribers> _events;  // by EventClass::Index()
 
     // Handlers and snapshots dropped while a send runs stay alive until the outermost send ends,
     // because a running send may still call them.
     int _sendDepth = 0;
+    bool _hasRetired = false;
     std::vector<std::unique_ptr<EventHandler>> _retiredHandlers;
     std::vector<std::unique_ptr<Snapshot>> _retiredSnapshots;
 };
@@ -279,10 +292,8 @@ public:
     using Callback = EventCallback<void(T&)>;
     ActionHandler(Callback callback, SubscribeTypeEnum type) : EventHandler(type), callback_(std::move(callback)) {}
     const CallbackId& Handler() const override { return callback_.Id(); }
-    bool Invoke(void* record) const override {
-        callback_(*static_cast<T*>(record));
-        return true;
-    }
+    bool Invoke(void* record) const override { return callback_.InvokeErased(record); }
+    Direct DirectCall() const override { return {callback_.Erased(), &callback_}; }
 
 private:
     Callback callback_;
@@ -294,10 +305,8 @@ public:
     using Callback = EventCallback<void()>;
     ActionHandler(Callback callback, SubscribeTypeEnum type) : EventHandler(type), callback_(std::move(callback)) {}
     const CallbackId& Handler() const override { return callback_.Id(); }
-    bool Invoke(void*) const override {
-        callback_();
-        return true;
-    }
+    bool Invoke(void* record) const override { return callback_.InvokeErased(record); }
+    Direct DirectCall() const override { return {callback_.Erased(), &callback_}; }
 
 private:
     Callback callback_;
@@ -309,7 +318,8 @@ public:
     using Callback = EventCallback<bool(T&)>;
     FuncHandler(Callback callback, SubscribeTypeEnum type) : EventHandler(type), callback_(std::move(callback)) {}
     const CallbackId& Handler() const override { return callback_.Id(); }
-    bool Invoke(void* record) const override { return callback_(*static_cast<T*>(record)); }
+    bool Invoke(void* record) const override { return callback_.InvokeErased(record); }
+    Direct DirectCall() const override { return {callback_.Erased(), &callback_}; }
 
 private:
     Callback callback_;
@@ -321,7 +331,8 @@ public:
     using Callback = EventCallback<bool()>;
     FuncHandler(Callback callback, SubscribeTypeEnum type) : EventHandler(type), callback_(std::move(callback)) {}
     const CallbackId& Handler() const override { return callback_.Id(); }
-    bool Invoke(void*) const override { return callback_(); }
+    bool Invoke(void* record) const override { return callback_.InvokeErased(record); }
+    Direct DirectCall() const override { return {callback_.Erased(), &callback_}; }
 
 private:
     Callback callback_;
