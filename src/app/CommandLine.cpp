@@ -38,8 +38,16 @@ bool ParseNumber(const char* s, T& out) {
 
 bool CommandLine::Parse(int argc, char** argv, CommandLine& out, std::string& error) {
     int i = 1;
-    if (argc > 1 && std::strcmp(argv[1], "prefs") == 0) {
-        for (i = 2; i < argc; ++i) out.prefs.emplace_back(argv[i]);
+    // `prefs` may follow global options such as --data-dir.
+    int prefsAt = -1;
+    for (int k = 1; k < argc; ++k)
+        if (std::strcmp(argv[k], "prefs") == 0) {
+            prefsAt = k;
+            break;
+        }
+    if (prefsAt > 0) {
+        for (int k = prefsAt + 1; k < argc; ++k) out.prefs.emplace_back(argv[k]);
+        argc = prefsAt;
         const auto& p = out.prefs;
         const bool ok = (p.size() == 1 && p[0] == "dump") || (p.size() == 2 && (p[0] == "get" || p[0] == "delete")) ||
                         (p.size() == 3 && p[0] == "set");
@@ -48,7 +56,6 @@ bool CommandLine::Parse(int argc, char** argv, CommandLine& out, std::string& er
             return false;
         }
         out.prefs.insert(out.prefs.begin(), "prefs");
-        return true;
     }
     auto value = [&](const char* flag) -> const char* {
         if (i + 1 >= argc) {
