@@ -1,0 +1,78 @@
+// The kerfuzz binary as people and scripts use it: exit codes, the prefs subcommand, a headless session.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+struct Result {
+    int code;
+    std::string out;
+};
+
+Result RunKerfuzz(const std::string& args) {
+    const std::string cmd = std::string(KERFUZZ_BINARY) + " " + args + " 2>&1";
+    Result r{-1, {}};
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    const int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+class BinaryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = (std::filesystem::temp_directory_path() / "kerfuzz_binary_test").string();
+        std::filesystem::remove_all(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::string dir_;
+};
+
+TEST_F(BinaryTest, BadArgumentsExitTwoWithTheUsage) {
+    for (const char* args : {"--bogus", "--frames", "--frames x", "--sessions 0", "--set NoSuch=1",
+                             "--set UrlTimeServers=not-an-address", "prefs", "prefs get"}) {
+        const Result r = RunKerfuzz(args);
+        EXPECT_EQ(r.code, 2) << args;
+        EXPECT_NE(r.out.find("Usage: kerfuzz"), std::string::npos) << args;
+    }
+    const Result help = RunKerfuzz("--help");
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("--screenshot FILE"), std::string::npos);
+}
+
+TEST_F(BinaryTest, AHeadlessAutoplaySessionStartsServicesInOrderAndCountsTheFirstStage) {
+    const Result r = RunKerfuzz("--headless --autoplay --seed 7 --data-dir " + dir_);
+    ASSERT_EQ(r.code, 0) << r.out;
+    const size_t save = r.out.find("Initializing SaveManager");
+    const size_t events = r.out.find("Initializing EventManager");
+    const size_t loc = r.out.find("Initializing LocalizationWrapper");
+    ASSERT_NE(save, std::string::npos);
+    EXPECT_LT(events, save);
+    EXPECT_LT(save, loc);
+    EXPECT_NE(r.out.find("Autopilot played 1 session(s)"), std::string::npos);
+    const Result stage = RunKerfuzz("--data-dir " + dir_ + " prefs get level_0_temp");
+    EXPECT_EQ(stage.code, 0);
+    EXPECT_EQ(stage.out, "1\n");
+}
+
+TEST_F(BinaryTest, PrefsSubcommandSetsGetsDumpsAndDeletes) {
+    EXPECT_EQ(RunKerfuzz("--data-dir " + dir_ + " prefs set answer 42").code, 0);
+    EXPECT_EQ(RunKerfuzz("--data-dir " + dir_ + " prefs set name 'Kerfuzz Player'").code, 0);
+    EXPECT_EQ(RunKerfuzz("--data-dir " + dir_ + " prefs get answer").out, "42\n");
+    const Result dump = RunKerfuzz("--data-dir " + dir_ + " prefs dump");
+    EXPECT_NE(dump.out.find("answer\tint\t42"), std::string::npos) << dump.out;
+    EXPECT_NE(dump.out.find("name\tstring\tKerfuzz Player"), std::string::npos) << dump.out;
+    EXPECT_EQ(RunKerfuzz("--data-dir " + dir_ + " prefs set answer many").code, 2);  // keeps its type
+    EXPECT_EQ(RunKerfuzz("--data-dir " + dir_ + " prefs delete answer").code, 0);
+    EXPECT_EQ(RunKerfuzz("--data-dir " + dir_ + " prefs get answer").code, 1);
+}
+
+}  // namespace
