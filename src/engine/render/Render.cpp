@@ -1,0 +1,47 @@
+#include "engine/render/Render.h"
+
+#include <memory>
+
+#include "engine/core/Log.h"
+#include "engine/core/Loop.h"
+#include "engine/render/GLBackend.h"
+#include "engine/render/Renderer.h"
+
+namespace Engine::Render {
+
+namespace {
+std::unique_ptr<Window>& TheWindow() {
+    static std::unique_ptr<Window> w;
+    return w;
+}
+}  // namespace
+
+bool Install(bool headless, const WindowSettings& settings) {
+    Shutdown();
+    if (!headless) {
+        auto window = Window::Create(settings);
+        if (!window) return false;
+        auto backend = GLBackend::Create();
+        if (!backend) return false;
+        TheWindow() = std::move(window);
+        Renderer::Get().Attach(std::move(backend), TheWindow().get());
+        Loop::hooks().input.push_back([] {
+            if (Window* w = MainWindow()) w->PollEvents();
+        });
+    }
+    Loop::hooks().render.push_back([] {
+        Renderer& r = Renderer::Get();
+        r.RenderFrame();
+        if (Window* w = r.window()) w->PaceFrame(Loop::targetFrameRate());
+    });
+    return true;
+}
+
+void Shutdown() {
+    Renderer::Get().Detach();  // GL objects go before their context
+    TheWindow().reset();
+}
+
+Window* MainWindow() { return TheWindow().get(); }
+
+}  // namespace Engine::Render

@@ -1,0 +1,287 @@
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <tuple>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Window.h"
+
+namespace Engine {
+
+namespace {
+constexpr int kShadowMapSize = 2048;
+
+struct Frustum {
+    glm::vec4 planes[6];
+    explicit Frustum(const glm::mat4& m) {
+        const glm::mat4 t = glm::transpose(m);  // rows of m
+        planes[0] = t[3] + t[0];
+        planes[1] = t[3] - t[0];
+        planes[2] = t[3] + t[1];
+        planes[3] = t[3] - t[1];
+        planes[4] = t[3] + t[2];
+        planes[5] = t[3] - t[2];
+        for (auto& p : planes) p /= glm::length(glm::vec3(p));
+    }
+    bool Sees(const glm::vec3& c, float r) const {
+        for (const auto& p : planes)
+            if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
+        return true;
+    }
+};
+
+// Keeps the renderer's resolved per-instance values and world bounding sphere up to date.
+bool Refresh(MeshRenderer& r) {
+    const Material* material = r.sharedMaterial().get();
+    const Mesh* mesh = r.mesh().get();
+    if (!material || !mesh || !material->variant()) return false;
+    auto& c = r.drawCache();
+    const ShaderVariant* variant = material->variant();
+    if (c.material != material || c.materialVersion != material->version() || c.blockVersion != r.blockVersion() ||
+        c.variant != variant) {
+        const Shader& shader = *variant->shader;
+        const PropertySheet& block = r.propertyBlock();
+        const PropertySheet& props = material->properties();
+        c.instanced.resize(shader.instancedProperties().size());
+        for (size_t i = 0; i < c.instanced.size(); ++i) {
+            const InstancedProperty& ip = shader.instancedProperties()[i];
+            const PropertyValue* v = block.Find(ip.id);
+            if (!v) v = props.Find(ip.id);
+            glm::vec4 value = v ? v->AsVector() : ip.defaultValue;
+            if (ip.type == PropertyType::Float) value = glm::vec4(v ? v->AsFloat() : ip.defaultValue.x, 0, 0, 0);
+            c.instanced[i] = value;
+        }
+        c.ownBatch = false;
+        for (const auto& v : block.values())
+            if (!shader.FindInstanced(v.id)) c.ownBatch = true;
+        c.material = material;
+        c.materialVersion = material->version();
+        c.blockVersion = r.blockVersion();
+        c.variant = variant;
+        c.transformVersion = ~0u;
+    }
+    const Transform& t = r.transform();
+    if (c.transformVersion != t.version() || c.mesh != mesh) {
+        const glm::mat4& m = t.localToWorldMatrix();
+        const Bounds& b = mesh->bounds();
+        c.sphereCenter = glm::vec3(m * glm::vec4(b.center(), 1.0f));
+        const float scale = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+        c.sphereRadius = glm::length(b.extents()) * scale;
+        c.transformVersion = t.version();
+        c.mesh = mesh;
+    }
+    return true;
+}
+}  // namespace
+
+Renderer& Renderer::Get() {
+    static Renderer r;
+    return r;
+}
+
+Renderer::Renderer() : backend_(std::make_unique<NullRenderBackend>()) {}
+
+void Renderer::Attach(std::unique_ptr<RenderBackend> backend, Window* window) {
+    backend_ = backend ? std::move(backend) : std::make_unique<NullRenderBackend>();
+    window_ = window;
+}
+
+void Renderer::Detach() { Attach(nullptr, nullptr); }
+
+int Renderer::screenWidth() const { return window_ ? window_->drawableWidth() : headlessSize_.x; }
+int Renderer::screenHeight() const { return window_ ? window_->drawableHeight() : headlessSize_.y; }
+void Renderer::SetHeadlessScreenSize(int width, int height) { headlessSize_ = {std::max(width, 1), std::max(height, 1)}; }
+
+void Renderer::Register(MeshRenderer* r) {
+    auto& c = r->drawCache();
+    if (c.registryIndex >= 0) return;
+    c.registryIndex = static_cast<int>(renderers_.size());
+    renderers_.push_back(r);
+}
+
+void Renderer::Unregister(MeshRenderer* r) {
+    auto& c = r->drawCache();
+    if (c.registryIndex < 0) return;
+    const auto i = static_cast<size_t>(c.registryIndex);
+    renderers_[i] = renderers_.back();
+    renderers_[i]->drawCache().registryIndex = static_cast<int>(i);
+    renderers_.pop_back();
+    c.registryIndex = -1;
+}
+
+void Renderer::Register(Camera* c) {
+    if (std::find(cameras_.begin(), cameras_.end(), c) == cameras_.end()) cameras_.push_back(c);
+    camerasSorted_ = false;
+}
+
+void Renderer::Unregister(Camera* c) { cameras_.erase(std::remove(cameras_.begin(), cameras_.end(), c), cameras_.end()); }
+
+void Renderer::Register(Light* l) {
+    if (std::find(lights_.begin(), lights_.end(), l) == lights_.end()) lights_.push_back(l);
+}
+
+void Renderer::Unregister(Light* l) { lights_.erase(std::remove(lights_.begin(), lights_.end(), l), lights_.end()); }
+
+const std::vector<Camera*>& Renderer::cameras() {
+    // Depth may change at any time, so keep the order fresh; stable keeps enabling order on ties.
+    std::stable_sort(cameras_.begin(), cameras_.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    camerasSorted_ = true;
+    return cameras_;
+}
+
+int Renderer::AddOverlay(std::function<void()> draw) {
+    overlays_.push_back({nextOverlay_, std::move(draw)});
+    return nextOverlay_++;
+}
+
+void Renderer::RemoveOverlay(int id) {
+    overlays_.erase(std::remove_if(overlays_.begin(), overlays_.end(), [id](const Overlay& o) { return o.id == id; }),
+                    overlays_.end());
+}
+
+void Renderer::Reset() {
+    for (MeshRenderer* r : renderers_) r->drawCache().registryIndex = -1;
+    renderers_.clear();
+    cameras_.clear();
+    lights_.clear();
+    overlays_.clear();
+    stats_ = {};
+}
+
+void Renderer::BuildDrawList(const std::vector<MeshRenderer*>& visible, DrawList& list, bool shadowPass) {
+    list.Clear();
+    items_.clear();
+    for (MeshRenderer* r : visible) {
+        const auto& c = r->drawCache();
+        items_.push_back({c.material->renderQueue, c.variant, c.material, r->mesh().get(), c.ownBatch ? r : nullptr, r});
+    }
+    std::sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) {
+        return std::tie(a.queue, a.variant, a.material, a.mesh, a.own) < std::tie(b.queue, b.variant, b.material, b.mesh, b.own);
+    });
+    for (size_t i = 0; i < items_.size(); ++i) {
+        const DrawItem& it = items_[i];
+        const bool joins = !list.batches.empty() && i > 0 && !it.own && !items_[i - 1].own &&
+                           items_[i - 1].variant == it.variant && items_[i - 1].material == it.material &&
+                           items_[i - 1].mesh == it.mesh;
+        const int stride = it.variant->shader->instanceStride();
+        if (!joins) {
+            DrawBatch b;
+            b.mesh = it.mesh;
+            b.material = it.material;
+            b.variant = it.variant;
+            b.overrides = it.own ? &it.own->propertyBlock() : nullptr;
+            b.instanceStride = stride;
+            b.firstVector = static_cast<int>(list.instances.size());
+            b.firstInstance = 0;
+            list.batches.push_back(b);
+        }
+        list.batches.back().instanceCount++;
+        const glm::mat4& m = it.renderer->transform().localToWorldMatrix();
+        list.instances.insert(list.instances.end(), {m[0], m[1], m[2], m[3]});
+        const auto& inst = it.renderer->drawCache().instanced;
+        list.instances.insert(list.instances.end(), inst.begin(), inst.end());
+    }
+    (shadowPass ? stats_.shadowBatches : stats_.batches) += static_cast<int>(list.batches.size());
+    if (!shadowPass) stats_.instances += static_cast<int>(items_.size());
+}
+
+void Renderer::BuildPass(Camera& camera, const Light* light, RenderPass& pass) {
+    pass.view = camera.worldToCameraMatrix();
+    pass.projection = camera.projectionMatrix();
+    pass.viewProjection = pass.projection * pass.view;
+    pass.cameraPosition = camera.transform().position();
+    pass.viewport = camera.pixelRect();
+    pass.clearFlags = camera.clearFlags;
+    pass.clearColor = camera.backgroundColor;
+
+    const Frustum frustum(pass.viewProjection);
+    visible_.clear();
+    for (MeshRenderer* r : renderers_) {
+        if (!Refresh(*r)) continue;
+        if (!(camera.cullingMask & (1 << (r->gameObject().layer() & 31)))) continue;
+        const auto& c = r->drawCache();
+        if (frustum.Sees(c.sphereCenter, c.sphereRadius))
+            visible_.push_back(r);
+        else
+            stats_.culled++;
+    }
+    BuildDrawList(visible_, pass.opaque, false);
+
+    pass.shadows = light && light->shadows && light->shadowStrength > 0 && light->intensity > 0;
+    pass.shadowCasters.Clear();
+    if (!pass.shadows) return;
+    // An orthographic box around the part of the view nearest the camera, moved in whole shadow-map
+    // texels so shadow edges don't crawl as the camera moves.
+    const float radius = std::max(light->shadowDistance, 1.0f) * 0.5f;
+    const glm::vec3 dir = glm::normalize(light->transform().forward());
+    const glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    glm::vec3 centre = pass.cameraPosition + camera.transform().forward() * radius;
+    const glm::mat4 lightRot = glm::lookAt(glm::vec3(0.0f), dir, up);
+    glm::vec3 ls = glm::vec3(lightRot * glm::vec4(centre, 1.0f));
+    const float texel = 2.0f * radius / static_cast<float>(kShadowMapSize);
+    ls.x = std::floor(ls.x / texel) * texel;
+    ls.y = std::floor(ls.y / texel) * texel;
+    centre = glm::vec3(glm::inverse(lightRot) * glm::vec4(ls, 1.0f));
+    const float back = radius + 60.0f;  // casters up to this far towards the light still shade the box
+    const glm::mat4 lightView = glm::lookAt(centre - dir * back, centre, up);
+    const glm::mat4 lightProj = glm::ortho(-radius, radius, -radius, radius, 0.1f, back + radius);
+    pass.shadowViewProjection = lightProj * lightView;
+    const Frustum box(pass.shadowViewProjection);
+    visible_.clear();
+    for (MeshRenderer* r : renderers_) {
+        if (!r->castShadows || !r->drawCache().variant) continue;
+        if (r->drawCache().material != r->sharedMaterial().get()) continue;  // skipped above (no mesh or shader)
+        const auto& c = r->drawCache();
+        if (box.Sees(c.sphereCenter, c.sphereRadius)) visible_.push_back(r);
+    }
+    BuildDrawList(visible_, pass.shadowCasters, true);
+}
+
+void Renderer::DrawFrame() {
+    stats_ = {};
+    const Light* light = Light::main();
+    FrameLighting lighting;
+    lighting.sky = RenderSettings::Current();
+    lighting.ambient = glm::vec3(lighting.sky.ambientLight);
+    if (light) {
+        lighting.toLight = -glm::normalize(light->transform().forward());
+        lighting.lightColor = glm::vec3(light->color) * light->intensity;
+        lighting.shadowStrength = light->shadowStrength;
+    }
+    backend_->BeginFrame({screenWidth(), screenHeight()}, lighting);
+    for (Camera* camera : cameras()) {
+        BuildPass(*camera, light, pass_);
+        backend_->DrawPass(pass_);
+        stats_.passes++;
+    }
+    backend_->EndFrame();
+    for (size_t i = 0; i < overlays_.size(); ++i) overlays_[i].draw();
+}
+
+void Renderer::RenderFrame() {
+    DrawFrame();
+    if (window_) window_->Swap();
+}
+
+bool Renderer::Capture(Image& out) {
+    if (backend_->isHeadless()) return false;
+    DrawFrame();
+    return backend_->ReadPixels(out);
+}
+
+bool Renderer::SaveScreenshot(const std::string& path) {
+    Image image;
+    if (!Capture(image)) {
+        Log::Error("Can't take a screenshot into {0}: nothing is drawn without a window", path);
+        return false;
+    }
+    return image.WritePng(path);
+}
+
+}  // namespace Engine

@@ -1,0 +1,79 @@
+#pragma once
+// A 2D texture: 8-bit RGBA pictures or 32-bit float RGBA data (baked vertex animation).
+// The pixels stay in memory; the GL backend uploads them when the version changes.
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/render/Image.h"
+
+namespace Engine {
+
+enum class TextureFormat : int32_t { RGBA8 = 0, RGBAFloat = 1 };
+enum class FilterMode : int32_t { Point = 0, Bilinear = 1 };
+enum class TextureWrapMode : int32_t { Repeat = 0, Clamp = 1 };
+
+class Texture {
+public:
+    Texture(int width, int height, TextureFormat format);
+    static std::shared_ptr<Texture> FromImage(const Image& image);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    TextureFormat format() const { return format_; }
+    const std::string& name() const { return name_; }
+    void SetName(std::string n) { name_ = std::move(n); }
+
+    FilterMode filterMode() const { return filter_; }
+    void SetFilterMode(FilterMode f) { filter_ = f; ++version_; }
+    TextureWrapMode wrapMode() const { return wrap_; }
+    void SetWrapMode(TextureWrapMode w) { wrap_ = w; ++version_; }
+
+    /// RGBA8 bytes (row 0 at the bottom, as GL expects), empty for float textures.
+    std::vector<uint8_t>& bytes() { return bytes_; }
+    const std::vector<uint8_t>& bytes() const { return bytes_; }
+    /// RGBA floats (row 0 at the bottom), empty for 8-bit textures.
+    std::vector<float>& floats() { return floats_; }
+    const std::vector<float>& floats() const { return floats_; }
+
+    void SetPixel(int x, int y, const glm::vec4& c);
+    glm::vec4 GetPixel(int x, int y) const;
+    /// Marks the pixels changed (after writing bytes() or floats() directly).
+    void Apply() { ++version_; }
+    uint32_t version() const { return version_; }
+    /// The backend's texture object (freed with it).
+    mutable std::shared_ptr<void> gpu;
+
+    /// A shared 1x1 white texture: what an unset texture property samples.
+    static Texture* White();
+
+    /// Float textures written by the tools: "KZFTEX01", int32 width, int32 height, then RGBA floats.
+    bool WriteFloatFile(const std::string& path) const;
+    static std::shared_ptr<Texture> ReadFloatFile(const std::string& path);
+
+private:
+    int width_;
+    int height_;
+    TextureFormat format_;
+    FilterMode filter_ = FilterMode::Bilinear;
+    TextureWrapMode wrap_ = TextureWrapMode::Repeat;
+    std::vector<uint8_t> bytes_;
+    std::vector<float> floats_;
+    std::string name_;
+    uint32_t version_ = 1;
+};
+
+/// Textures by asset name ("characters/BodyAtlas.png", "characters/Body.anim.kzft"), loaded once.
+class Textures {
+public:
+    /// Null (and an error logged once) when the file is missing or unreadable.
+    static Texture* Get(std::string_view name);
+    /// Registers a texture made in code under a name.
+    static Texture* Add(std::string name, std::shared_ptr<Texture> texture);
+    static void Clear();
+};
+
+}  // namespace Engine

@@ -1,0 +1,143 @@
+#include "engine/render/Window.h"
+
+#include <SDL.h>
+#include <algorithm>
+
+#include "engine/core/Log.h"
+
+namespace Engine {
+
+std::unique_ptr<Window> Window::Create(const WindowSettings& settings) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Log::Error("Can't open a window: {0}", SDL_GetError());
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, settings.msaaSamples > 1 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, settings.msaaSamples > 1 ? settings.msaaSamples : 0);
+
+    std::unique_ptr<Window> w(new Window());
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    w->window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.width,
+                                  settings.height, flags);
+    if (!w->window_ && settings.msaaSamples > 1) {  // some drivers offer no multisampled visual
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+        w->window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      settings.width, settings.height, flags);
+    }
+    if (!w->window_) {
+        Log::Error("Can't open a window: {0}", SDL_GetError());
+        return nullptr;
+    }
+    w->context_ = SDL_GL_CreateContext(w->window_);
+    if (!w->context_) {
+        Log::Error("Can't create an OpenGL 3.3 core context: {0}", SDL_GetError());
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(w->window_, w->context_);
+    w->fullscreen_ = settings.fullscreen;
+    w->SetVSync(settings.vsync);
+    w->lastFrameCounter_ = SDL_GetPerformanceCounter();
+    return w;
+}
+
+Window::~Window() {
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+int Window::width() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return w;
+}
+
+int Window::height() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return h;
+}
+
+int Window::drawableWidth() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return std::max(w, 1);
+}
+
+int Window::drawableHeight() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return std::max(h, 1);
+}
+
+void Window::PollEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) closeRequested_ = true;
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE &&
+            e.window.windowID == SDL_GetWindowID(window_))
+            closeRequested_ = true;
+        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) ToggleFullscreen();
+        // Copy: a listener may add or remove listeners.
+        const auto listeners = listeners_;
+        for (const auto& l : listeners) l.fn(e);
+    }
+}
+
+void Window::SetFullscreen(bool on) {
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Log::Warning("Can't switch fullscreen: {0}", SDL_GetError());
+        return;
+    }
+    fullscreen_ = on;
+}
+
+void Window::SetVSync(bool on) {
+    // Adaptive vsync first, then plain; without either the frame pacer holds the rate.
+    if (on) {
+        vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+    } else {
+        SDL_GL_SetSwapInterval(0);
+        vsync_ = false;
+    }
+}
+
+void Window::SetTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+
+void Window::Swap() { SDL_GL_SwapWindow(window_); }
+
+void Window::PaceFrame(int fps) {
+    const uint64_t freq = SDL_GetPerformanceFrequency();
+    if (fps > 0) {
+        const uint64_t frame = freq / static_cast<uint64_t>(fps);
+        const uint64_t now = SDL_GetPerformanceCounter();
+        const uint64_t elapsed = now - lastFrameCounter_;
+        if (elapsed < frame) {
+            const uint64_t waitMs = (frame - elapsed) * 1000 / freq;
+            if (waitMs > 1) SDL_Delay(static_cast<Uint32>(waitMs - 1));
+            while (SDL_GetPerformanceCounter() - lastFrameCounter_ < frame) {
+            }
+        }
+    }
+    lastFrameCounter_ = SDL_GetPerformanceCounter();
+}
+
+int Window::AddEventListener(EventListener listener) {
+    listeners_.push_back({nextListener_, std::move(listener)});
+    return nextListener_++;
+}
+
+void Window::RemoveEventListener(int id) {
+    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(), [id](const Listener& l) { return l.id == id; }),
+                     listeners_.end());
+}
+
+}  // namespace Engine

@@ -1,0 +1,293 @@
+// The scene side of drawing, headless: what reaches the backend (batches, instance records,
+// culling, cameras, shadow casters) and the asset formats.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Loop.h"
+#include "engine/core/SceneLoader.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/io/AssetDatabase.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshPrimitives.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Meshes.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+
+namespace Engine {
+namespace {
+
+class RecordingBackend final : public RenderBackend {
+public:
+    std::vector<RenderPass>* passes;
+    explicit RecordingBackend(std::vector<RenderPass>* out) : passes(out) {}
+    bool isHeadless() const override { return true; }
+    void BeginFrame(const glm::ivec2&, const FrameLighting&) override { passes->clear(); }
+    void DrawPass(const RenderPass& pass) override { passes->push_back(pass); }
+    void EndFrame() override {}
+    bool ReadPixels(Image&) override { return false; }
+};
+
+class RendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Reset();
+        Renderer::Get().Attach(std::make_unique<RecordingBackend>(&passes), nullptr);
+    }
+    void TearDown() override {
+        Reset();
+        Renderer::Get().Detach();
+        AssetDatabase::SetRoot("assets");
+    }
+    static void Reset() {
+        SceneManager::Reset();
+        World::Get().Clear();
+        Loop::Reset();
+        Time::Reset();
+    }
+
+    static Camera& AddCamera(const glm::vec3& pos = {0, 0, -10}, float depth = 0) {
+        auto& go = GameObject::Create("Camera");
+        go.transform().SetPosition(pos);
+        auto& c = go.AddComponent<Camera>();
+        c.depth = depth;
+        return c;
+    }
+    static MeshRenderer& Add(std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> material, const glm::vec3& pos = {0, 0, 0}) {
+        auto& go = GameObject::Create("Thing");
+        go.transform().SetPosition(pos);
+        auto& r = go.AddComponent<MeshRenderer>();
+        r.SetMesh(std::move(mesh));
+        r.SetSharedMaterial(std::move(material));
+        return r;
+    }
+    static void SetColor(MeshRenderer& r, const glm::vec4& c) {
+        MaterialPropertyBlock b;
+        r.GetPropertyBlock(b);
+        b.SetColor("_Color", c);
+        r.SetPropertyBlock(b);
+    }
+    const RenderPass& Draw() {
+        Renderer::Get().DrawFrame();
+        EXPECT_FALSE(passes.empty());
+        return passes.front();
+    }
+    std::vector<RenderPass> passes;
+};
+
+std::shared_ptr<Material> StandardMaterial() { return std::make_shared<Material>(Shader::Find("Standard")); }
+
+TEST_F(RendererTest, RenderersShareABatchOnlyWithTheSameMeshMaterialAndInstanceableValues) {
+    auto cube = MeshPrimitives::Box(), sphere = MeshPrimitives::Sphere();
+    auto shared = StandardMaterial(), other = StandardMaterial();
+    Texture texture(1, 1, TextureFormat::RGBA8);
+    struct Case {
+        const char* what;
+        std::function<void()> build;
+        int batches;
+    };
+    const std::vector<Case> cases = {
+        {"colours in property blocks", [&] { for (int i = 0; i < 3; ++i) SetColor(Add(cube, shared), glm::vec4(0.1f * i)); }, 1},
+        {"two materials", [&] { Add(cube, shared); Add(cube, other); Add(cube, shared); }, 2},
+        {"two meshes", [&] { Add(cube, shared); Add(sphere, shared); }, 2},
+        {"a block with a texture", [&] {
+             Add(cube, shared);
+             Add(cube, shared);
+             MaterialPropertyBlock b;
+             b.SetTexture("_MainTex", &texture);
+             Add(cube, shared).SetPropertyBlock(b);
+         }, 2},
+        {"a renderer's own material", [&] { Add(cube, shared); Add(cube, shared).material().SetColor("_Color", {1, 0, 0, 1}); }, 2},
+        {"two keyword variants", [&] {
+             auto masked = StandardMaterial();
+             masked->EnableKeyword("USE_COLOR_MASK");
+             Add(cube, shared);
+             Add(cube, masked);
+         }, 2},
+    };
+    for (const Case& c : cases) {
+        Reset();
+        AddCamera();
+        c.build();
+        const RenderPass& pass = Draw();
+        EXPECT_EQ(static_cast<int>(pass.opaque.batches.size()), c.batches) << c.what;
+    }
+}
+
+TEST_F(RendererTest, InstanceRecordsCarryTheMatrixAndTheBlockMaterialOrDefaultValue) {
+    AddCamera();
+    auto material = StandardMaterial();
+    auto cube = MeshPrimitives::Box();
+    MeshRenderer& fromBlock = Add(cube, material, {1, 2, 3});
+    SetColor(fromBlock, {0.1f, 0.2f, 0.3f, 1});
+    fromBlock.transform().SetLocalScale({2, 2, 2});
+    Draw();
+    auto recordOf = [&](const glm::vec3& pos) -> std::vector<glm::vec4> {
+        const DrawList& list = passes.front().opaque;
+        for (size_t i = 0; i < list.instances.size(); i += 6)
+            if (glm::vec3(list.instances[i + 3]) == pos) return {list.instances.begin() + static_cast<long>(i),
+                                                                 list.instances.begin() + static_cast<long>(i + 6)};
+        return {};
+    };
+    auto rec = recordOf({1, 2, 3});
+    ASSERT_EQ(rec.size(), 6u);
+    EXPECT_EQ(rec[0], glm::vec4(2, 0, 0, 0));  // scaled x axis
+    EXPECT_EQ(rec[4], glm::vec4(0.1f, 0.2f, 0.3f, 1));
+    EXPECT_EQ(rec[5], glm::vec4(1, 1, 0, 0));  // _MainTex_ST falls back to the shader's default
+
+    // Without a block the material's value travels; once the material changes, the record follows.
+    Add(cube, material, {0, 0, 1});
+    material->SetColor("_Color", {0.5f, 0.5f, 0.5f, 1});
+    Draw();
+    EXPECT_EQ(recordOf({0, 0, 1})[4], glm::vec4(0.5f, 0.5f, 0.5f, 1));
+    material->SetColor("_Color", {0, 1, 0, 1});
+    Draw();
+    EXPECT_EQ(recordOf({0, 0, 1})[4], glm::vec4(0, 1, 0, 1));
+    EXPECT_EQ(recordOf({1, 2, 3})[4], glm::vec4(0.1f, 0.2f, 0.3f, 1));
+}
+
+TEST_F(RendererTest, OnlyEnabledVisibleRenderersOnTheCamerasLayersAreDrawn) {
+    Camera& cam = AddCamera({0, 0, -10});
+    auto cube = MeshPrimitives::Box();
+    auto m = StandardMaterial();
+    Add(cube, m, {0, 0, 0});
+    Add(cube, m, {0, 0, -20});  // behind the camera
+    MeshRenderer& switchedOff = Add(cube, m, {1, 0, 0});
+    MeshRenderer& layered = Add(cube, m, {-1, 0, 0});
+    layered.gameObject().SetLayer(5);
+    MeshRenderer& doomed = Add(cube, m, {0, 1, 0});
+    switchedOff.gameObject().SetActive(false);
+    Destroy(doomed.gameObject());
+    World::Get().ProcessDestroyQueue();
+
+    cam.cullingMask = ~(1 << 5);
+    EXPECT_EQ(Draw().opaque.batches.at(0).instanceCount, 1);
+    EXPECT_EQ(Renderer::Get().lastFrameStats().culled, 1);
+    cam.cullingMask = -1;
+    switchedOff.gameObject().SetActive(true);
+    EXPECT_EQ(Draw().opaque.batches.at(0).instanceCount, 3);
+}
+
+TEST_F(RendererTest, CamerasRunByDepthAndMainPrefersTheTaggedOne) {
+    Camera& late = AddCamera({0, 0, -10}, 5);
+    Camera& early = AddCamera({0, 0, -11}, -1);
+    Camera& off = AddCamera({0, 0, -12}, 0);
+    off.SetEnabled(false);
+    Renderer::Get().DrawFrame();
+    ASSERT_EQ(passes.size(), 2u);
+    EXPECT_EQ(passes[0].cameraPosition, glm::vec3(0, 0, -11));
+    EXPECT_EQ(passes[1].cameraPosition, glm::vec3(0, 0, -10));
+    EXPECT_EQ(Camera::main(), &early);
+    late.gameObject().SetTag("MainCamera");
+    EXPECT_EQ(Camera::main(), &late);
+}
+
+TEST_F(RendererTest, ShadowCastersNeedALightWithShadowsAndTheirOwnFlag) {
+    AddCamera();
+    auto cube = MeshPrimitives::Box();
+    auto m = StandardMaterial();
+    Add(cube, m);
+    Add(cube, m, {1, 0, 0}).castShadows = false;
+    EXPECT_FALSE(Draw().shadows);
+    auto& sun = GameObject::Create("Sun").AddComponent<Light>();
+    sun.transform().SetEulerAngles({50, 30, 0});
+    const RenderPass& lit = Draw();
+    EXPECT_TRUE(lit.shadows);
+    ASSERT_EQ(lit.shadowCasters.batches.size(), 1u);
+    EXPECT_EQ(lit.shadowCasters.batches[0].instanceCount, 1);
+    sun.shadows = false;
+    EXPECT_FALSE(Draw().shadows);
+}
+
+TEST_F(RendererTest, PrimitivesFaceOutwardsWithMatchingNormals) {
+    const std::vector<std::shared_ptr<Mesh>> meshes = {MeshPrimitives::Box(), MeshPrimitives::Sphere(), MeshPrimitives::Capsule(),
+                                                       MeshPrimitives::Cylinder(), MeshPrimitives::HexPrism()};
+    for (const auto& mesh : meshes) {
+        int inward = 0, disagreeing = 0;
+        for (size_t i = 0; i < mesh->indices.size(); i += 3) {
+            const glm::vec3 a = mesh->positions[mesh->indices[i]], b = mesh->positions[mesh->indices[i + 1]],
+                            c = mesh->positions[mesh->indices[i + 2]];
+            const glm::vec3 n = glm::cross(b - a, c - a);
+            if (glm::length(n) < 1e-9f) continue;  // poles
+            if (glm::dot(n, (a + b + c) / 3.0f) <= 0) ++inward;
+            if (glm::dot(n, mesh->normals[mesh->indices[i]]) <= 0) ++disagreeing;
+        }
+        EXPECT_EQ(inward, 0) << mesh->name;
+        EXPECT_EQ(disagreeing, 0) << mesh->name;
+    }
+    auto plane = MeshPrimitives::Plane();
+    const glm::vec3 n = glm::cross(plane->positions[plane->indices[1]] - plane->positions[plane->indices[0]],
+                                   plane->positions[plane->indices[2]] - plane->positions[plane->indices[0]]);
+    EXPECT_GT(n.y, 0);
+    EXPECT_EQ(plane->bounds().max, glm::vec3(5, 0, 5));
+}
+
+TEST_F(RendererTest, MaterialFilesGiveEachValueItsType) {
+    AssetDatabase::SetRoot(KERFUZZ_FIXTURES_DIR "/render");
+    Materials::Clear();
+    auto m = Materials::Get("Belt");
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->shaderKeywords(), (std::vector<std::string>{"UNLIT", "USE_COLOR_MASK"}));
+    EXPECT_EQ(m->renderQueue, 2450);
+    EXPECT_EQ(m->GetColor(Shader::PropertyToID("_Color")), glm::vec4(1, 0.5f, 0.25f, 1));
+    EXPECT_FLOAT_EQ(m->GetFloat(Shader::PropertyToID("_Glossiness")), 0.25f);
+    EXPECT_EQ(m->GetTextureOffset("_MainTex"), glm::vec2(0, 0.5f));
+    EXPECT_EQ(m->GetTextureScale("_MainTex"), glm::vec2(2, 2));
+    EXPECT_EQ(m->properties().GetMatrix(Shader::PropertyToID("_Warp"))[3], glm::vec4(4, 5, 6, 1));
+
+    ScopedLogCapture log;
+    auto bad = Materials::Get("BadProperty");
+    ASSERT_TRUE(bad);  // the rest of the file still counts
+    EXPECT_FALSE(bad->HasProperty("_Color"));
+    EXPECT_FLOAT_EQ(bad->GetFloat(Shader::PropertyToID("_Glossiness")), 0.5f);
+    EXPECT_TRUE(log->Contains(LogLevel::Error, "'_Color'"));
+    EXPECT_FALSE(Materials::Get("../materials/Belt"));
+    EXPECT_FALSE(Materials::Get("Missing"));
+    EXPECT_TRUE(log->Contains(LogLevel::Error, "Material 'Missing' not found"));
+    Materials::Clear();
+}
+
+TEST_F(RendererTest, MeshAndFloatTextureFilesRoundTripAndBrokenFilesAreRefused) {
+    const std::string dir = ::testing::TempDir();
+    auto capsule = MeshPrimitives::Capsule();
+    ASSERT_TRUE(capsule->WriteFile(dir + "/capsule.kzmesh"));
+    auto read = Mesh::ReadFile(dir + "/capsule.kzmesh");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->positions, capsule->positions);
+    EXPECT_EQ(read->indices, capsule->indices);
+    EXPECT_EQ(read->uvs, capsule->uvs);
+    EXPECT_EQ(read->bounds().min, capsule->bounds().min);
+
+    Texture t(3, 2, TextureFormat::RGBAFloat);
+    t.SetPixel(2, 1, {1.5f, -2, 3.25f, 1});
+    ASSERT_TRUE(t.WriteFloatFile(dir + "/t.kzft"));
+    auto back = Texture::ReadFloatFile(dir + "/t.kzft");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->GetPixel(2, 1), glm::vec4(1.5f, -2, 3.25f, 1));
+
+    ScopedLogCapture log;
+    EXPECT_FALSE(Mesh::ReadFile(KERFUZZ_FIXTURES_DIR "/render/meshes/Truncated.kzmesh"));
+    EXPECT_FALSE(Texture::ReadFloatFile(dir + "/capsule.kzmesh"));
+    EXPECT_FALSE(Meshes::Get("NoSuchMesh"));
+    EXPECT_FALSE(Meshes::Get("NoSuchMesh"));
+    EXPECT_EQ(log->Count(LogLevel::Error, "Mesh 'NoSuchMesh' not found"), 1);  // reported once
+    std::filesystem::remove(dir + "/capsule.kzmesh");
+    std::filesystem::remove(dir + "/t.kzft");
+}
+
+TEST_F(RendererTest, ScreenshotWithoutAWindowIsAnError) {
+    ScopedLogCapture log;
+    EXPECT_FALSE(Renderer::Get().SaveScreenshot(::testing::TempDir() + "/none.png"));
+    EXPECT_TRUE(log->Contains(LogLevel::Error, "Can't take a screenshot"));
+}
+
+}  // namespace
+}  // namespace Engine
