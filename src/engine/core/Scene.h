@@ -1,6 +1,7 @@
 #pragma once
 // A loaded scene: a name and its root objects. Objects are owned by the World.
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Engine {
@@ -19,6 +20,8 @@ public:
 
     void AddRoot(GameObject* go);
     void RemoveRoot(GameObject* go);
+    /// Hands over the root list, leaving the scene empty (unloading destroys them next).
+    std::vector<GameObject*> TakeRoots() { return std::exchange(roots_, {}); }
 
 private:
     friend class SceneManager;

@@ -145,22 +145,25 @@ nlohmann::json ExpandPrefab(const nlohmann::json& instance, const std::string& s
     return obj;
 }
 
-GameObject* BuildObject(const nlohmann::json& raw, Scene* scene, Transform* parent, LoadContext& ctx) {
+// `owner` keeps `raw` alive; each object keeps an aliasing pointer to its own description, so the
+// scene's data is held once however many objects refer to it.
+GameObject* BuildObject(const std::shared_ptr<const nlohmann::json>& owner, const nlohmann::json& raw, Scene* scene,
+                        Transform* parent, LoadContext& ctx) {
     if (!raw.is_object()) {
         Log::Error("{0}: an object entry is not a JSON object", ctx.source);
         return nullptr;
     }
-    nlohmann::json expanded;
+    std::shared_ptr<const nlohmann::json> holder = owner;
     const nlohmann::json* desc = &raw;
     if (raw.contains("prefab")) {
-        expanded = ExpandPrefab(raw, ctx.source);
-        if (expanded.is_null()) return nullptr;
-        desc = &expanded;
+        auto expanded = std::make_shared<const nlohmann::json>(ExpandPrefab(raw, ctx.source));
+        if (expanded->is_null()) return nullptr;
+        holder = expanded;
+        desc = expanded.get();
     }
     const nlohmann::json& d = *desc;
-    GameObject& go = World::Get().CreateObject(d.value("name", std::string("GameObject")), scene, false);
-    go.SetSourceData(std::make_shared<const nlohmann::json>(d));
-    if (parent) go.transform().SetParent(parent, false);
+    GameObject& go = World::Get().CreateObject(d.value("name", std::string("GameObject")), scene, false, parent);
+    go.SetSourceData(std::shared_ptr<const nlohmann::json>(holder, desc));
     ctx.built.push_back(&go);
     try {
         go.SetTag(d.value("tag", std::string("Untagged")));
@@ -192,7 +195,7 @@ GameObject* BuildObject(const nlohmann::json& raw, Scene* scene, Transform* pare
         }
     }
     if (auto it = d.find("children"); it != d.end())
-        for (const auto& child : *it) BuildObject(child, scene, &go.transform(), ctx);
+        for (const auto& child : *it) BuildObject(holder, child, scene, &go.transform(), ctx);
     return &go;
 }
 
@@ -227,8 +230,9 @@ std::vector<GameObject*> SceneBuilder::Build(const nlohmann::json& objects, Scen
         Log::Error("{0}: 'objects' must be a list", source);
         return top;
     }
-    for (const auto& o : objects)
-        if (GameObject* go = BuildObject(o, scene, parent, ctx)) top.push_back(go);
+    auto owner = std::make_shared<const nlohmann::json>(objects);
+    for (const auto& o : *owner)
+        if (GameObject* go = BuildObject(owner, o, scene, parent, ctx)) top.push_back(go);
     ctx.roots = top;
     for (auto& r : ctx.refs) {
         GameObject* target = ctx.Resolve(r.path, r.from);

@@ -96,8 +96,7 @@ void DoUnload(Scene* scene) {
     auto& s = S();
     auto it = std::find_if(s.scenes.begin(), s.scenes.end(), [&](auto& p) { return p.get() == scene; });
     if (it == s.scenes.end()) return;
-    // Roots are copied: destroying them edits the list.
-    std::vector<GameObject*> roots = scene->GetRootGameObjects();
+    std::vector<GameObject*> roots = scene->TakeRoots();
     for (GameObject* go : roots) World::Get().DestroyImmediate(*go);
     const std::string name = scene->name();
     std::unique_ptr<Scene> owned = std::move(*it);

@@ -31,11 +31,12 @@ World& World::Get() {
     return world;
 }
 
-GameObject& World::CreateObject(std::string name, Scene* scene, bool live) {
+GameObject& World::CreateObject(std::string name, Scene* scene, bool live, Transform* parent) {
     auto* go = new GameObject();
     go->id_ = NewId();
     go->name_ = std::move(name);
     go->live_ = live;
+    if (parent) scene = parent->gameObject().scene();
     if (!scene) scene = SceneManager::GetActiveScene();
     go->scene_ = scene;
     alive_[go->id_] = objects_.size();
@@ -47,7 +48,13 @@ GameObject& World::CreateObject(std::string name, Scene* scene, bool live) {
     tp->id_ = NewId();
     alive_[tp->id_] = kComponentSlot;
     go->components_.push_back(std::move(t));
-    if (scene) scene->AddRoot(go);
+    if (parent) {
+        // Born under its parent with a local pose: no root-list churn, no world-pose round trip.
+        tp->parent_ = parent;
+        parent->children_.push_back(tp);
+    } else if (scene) {
+        scene->AddRoot(go);
+    }
     if (live) {
         go->activeInHierarchy_ = go->activeSelf_;
         tp->awoken_ = true;
@@ -256,7 +263,6 @@ void World::ProcessDestroyQueue() {
             if (it != go.components_.end()) go.components_.erase(it);
         }
     }
-    Compact();
 }
 
 void World::DestroyTree(GameObject& go) {
@@ -307,7 +313,6 @@ void World::DestroyImmediate(GameObject& go) {
         go.scene_->RemoveRoot(&go);
     }
     FreeTree(&go);
-    Compact();
 }
 
 void World::Clear() {

@@ -11,13 +11,14 @@ namespace Engine {
 class GameObject;
 class Component;
 class Scene;
+class Transform;
 
 class World {
 public:
     static World& Get();
 
     /// A new object; `live` objects get Awake/OnEnable at once, the scene loader brings its own to life later.
-    GameObject& CreateObject(std::string name, Scene* scene, bool live = true);
+    GameObject& CreateObject(std::string name, Scene* scene, bool live = true, Transform* parent = nullptr);
     /// Brings freshly built objects to life: Awake, then OnEnable, object by object (parents first).
     void BringToLife(const std::vector<GameObject*>& objects);
     /// Lifecycle for a component added to a live object.
