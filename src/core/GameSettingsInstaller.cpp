@@ -9,9 +9,12 @@
 #include "monetisation/DoublingRewardConfig.h"
 #include "monetisation/InAppManager.h"
 #include "monetisation/RateUsConfig.h"
+#include "presentation/SoundsManager.h"
 #include "progression/BattlePassConfig.h"
 #include "progression/DailyQuestsConfig.h"
 #include "progression/ProductConfig.h"
+#include "progression/SkinsConfig.h"
+#include "progression/SpriteSetting.h"
 #include "ui/WindowManager.h"
 
 namespace Kerfuzz {
@@ -25,9 +28,11 @@ void BindConfig(Engine::Container& c, const char* file) {
 
 void GameSettingsInstaller::InstallBindings(Engine::Container& c) {
     BindConfig<ProjectInstaller::Settings>(c, "ProjectSettings");
+    BindConfig<SpriteSetting>(c, "SpriteSetting");
     BindConfig<BattlePass::BattlePassConfig>(c, "BattlePassConfig");
     BindConfig<Level::LevelConfig>(c, "LevelConfig");
     BindConfig<CannonSettings>(c, "FruitCannonSettings");
+    BindConfig<Skins::SkinsConfig>(c, "SkinsConfig");
     BindConfig<Shop::ProductConfig>(c, "ProductConfig");
     BindConfig<IAP::InAppManager::Settings>(c, "InAppSettings");
     BindConfig<Ad::AdConfig>(c, "AdConfig");
@@ -35,6 +40,7 @@ void GameSettingsInstaller::InstallBindings(Engine::Container& c) {
     BindConfig<DailyQuests::DailyQuestsConfig>(c, "DailyQuestsConfig");
     BindConfig<UI::WindowManager::Settings>(c, "WindowsSettings");
     BindConfig<RateUs::RateUsConfig>(c, "RateUsConfig");
+    BindConfig<SoundsManager::Settings>(c, "SoundsManagerSettings");
 }
 
 }  // namespace Kerfuzz
