@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,12 +70,20 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
+        // With --benchmark_repetitions the median is kept; otherwise the single run.
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+            if (run.error_occurred)
                 continue;
-            const std::string name = run.benchmark_name();
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Aggregate && !median)
+                continue;
+            const std::string name = run.run_name.str();
             const auto slash = name.find('/');
-            times_[name.substr(0, slash)][name.substr(slash + 1)] = run.GetAdjustedRealTime();
+            double& slot = times_[name.substr(0, slash)][name.substr(slash + 1)];
+            if (median || !medians_.count(name))
+                slot = run.GetAdjustedRealTime();
+            if (median)
+                medians_.insert(name);
         }
     }
     void Finalize() override {
@@ -90,6 +99,7 @@ public:
 
 private:
     std::map<std::string, std::map<std::string, double>> times_;
+    std::set<std::string> medians_;
 };
 
 }  // namespace

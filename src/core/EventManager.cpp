@@ -91,6 +91,18 @@ std::unique_ptr<EventManager::Snapshot> EventManager::BuildSnapshot(const Subscr
     return snapshot;
 }
 
+// Out of line and called from the catch block, so the send loop keeps a small frame.
+[[gnu::noinline, gnu::cold]] void EventManager::LogHandlerError(EventClass eventClass, const EventHandler& handler) {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        Engine::Log::Error("{0} handler {1} failed: {2}", eventClass.Name(), handler.Handler().ToString(), e.what());
+    } catch (...) {
+        Engine::Log::Error("{0} handler {1} failed with an unknown error", eventClass.Name(),
+                           handler.Handler().ToString());
+    }
+}
+
 void EventManager::Dispatch(EventClass eventClass, void* record) {
     const std::uint32_t index = eventClass.Index();
     if (index >= _events.size())
@@ -120,12 +132,8 @@ void EventManager::Dispatch(EventClass eventClass, void* record) {
     for (const Snapshot::Call& call : snapshot.calls) {
         try {
             stop |= !call.direct.fn(call.direct.callback, record);
-        } catch (const std::exception& e) {
-            Engine::Log::Error("{0} handler {1} failed: {2}", eventClass.Name(), call.handler->Handler().ToString(),
-                               e.what());
         } catch (...) {
-            Engine::Log::Error("{0} handler {1} failed with an unknown error", eventClass.Name(),
-                               call.handler->Handler().ToString());
+            LogHandlerError(eventClass, *call.handler);
         }
         if (call.endsGroup && stop)
             break;  // the rest of a stopping group has run; later groups do not

@@ -266,6 +266,8 @@ private:
     void Add(EventClass eventClass, std::unique_ptr<EventHandler> handler);
     bool Remove(EventClass eventClass, const CallbackId& callback);
     void Dispatch(EventClass eventClass, void* record);
+    /// Logs the exception being handled, raised by `handler`.
+    static void LogHandlerError(EventClass eventClass, const EventHandler& handler);
     /// Drops the snapshot (kept alive until the outermost send ends if one is running).
     void Invalidate(Subscribers& list);
     static std::unique_ptr<Snapshot> BuildSnapshot(const Subscribers& list);
