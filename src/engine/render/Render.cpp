@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
+#include "engine/input/Input.h"
 #include "engine/render/GLBackend.h"
 #include "engine/render/Renderer.h"
 
@@ -13,6 +14,10 @@ namespace {
 std::unique_ptr<Window>& TheWindow() {
     static std::unique_ptr<Window> w;
     return w;
+}
+int& EventListener() {
+    static int id = 0;
+    return id;
 }
 }  // namespace
 
@@ -25,8 +30,8 @@ bool Install(bool headless, const WindowSettings& settings) {
         if (!backend) return false;
         TheWindow() = std::move(window);
         Renderer::Get().Attach(std::move(backend), TheWindow().get());
-        Loop::hooks().input.push_back([] {
-            if (Window* w = MainWindow()) w->PollEvents();
+        EventListener() = Input::AddEventListener([](const SDL_Event& e) {
+            if (Window* w = MainWindow()) w->HandleEvent(e);
         });
     }
     Loop::hooks().render.push_back([] {
@@ -38,6 +43,8 @@ bool Install(bool headless, const WindowSettings& settings) {
 }
 
 void Shutdown() {
+    if (EventListener()) Input::RemoveEventListener(EventListener());
+    EventListener() = 0;
     Renderer::Get().Detach();  // GL objects go before their context
     TheWindow().reset();
 }

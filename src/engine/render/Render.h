@@ -2,8 +2,8 @@
 // The render module's place in the frame loop. The app calls Install once at start-up:
 //   headless  -> the null backend, no window; the scene code still runs every frame
 //   windowed  -> an SDL window with a GL 3.3 core context and the GL backend
-// Install adds an input hook (the window's event pump) and a render hook (draw, overlays, show,
-// pace to Loop::targetFrameRate()).
+// Install adds a render hook (draw, overlays, show, pace to Loop::targetFrameRate()) and hands the
+// window the events the input module takes (Input::Install pumps them).
 #include "engine/render/Window.h"
 
 namespace Engine::Render {

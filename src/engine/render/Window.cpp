@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <string>
 
 #include "engine/core/Log.h"
 
@@ -78,18 +79,11 @@ int Window::drawableHeight() const {
     return std::max(h, 1);
 }
 
-void Window::PollEvents() {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        if (e.type == SDL_QUIT) closeRequested_ = true;
-        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE &&
-            e.window.windowID == SDL_GetWindowID(window_))
-            closeRequested_ = true;
-        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) ToggleFullscreen();
-        // Copy: a listener may add or remove listeners.
-        const auto listeners = listeners_;
-        for (const auto& l : listeners) l.fn(e);
-    }
+void Window::HandleEvent(const SDL_Event& e) {
+    if (e.type == SDL_QUIT) closeRequested_ = true;
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE && e.window.windowID == SDL_GetWindowID(window_))
+        closeRequested_ = true;
+    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) ToggleFullscreen();
 }
 
 void Window::SetFullscreen(bool on) {
@@ -128,16 +122,6 @@ void Window::PaceFrame(int fps) {
         }
     }
     lastFrameCounter_ = SDL_GetPerformanceCounter();
-}
-
-int Window::AddEventListener(EventListener listener) {
-    listeners_.push_back({nextListener_, std::move(listener)});
-    return nextListener_++;
-}
-
-void Window::RemoveEventListener(int id) {
-    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(), [id](const Listener& l) { return l.id == id; }),
-                     listeners_.end());
 }
 
 }  // namespace Engine

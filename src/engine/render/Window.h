@@ -1,12 +1,9 @@
 #pragma once
 // The game window: SDL2 with an OpenGL 3.3 core context. Resizable; F11 toggles fullscreen.
-// It owns the SDL event pump: every event goes to the listeners (input, UI) after the window has
-// handled its own (close, resize, F11).
+// The input module owns SDL's event pump; the render module hands the window every event it takes.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 struct SDL_Window;
 union SDL_Event;
@@ -39,8 +36,8 @@ public:
     int drawableWidth() const;
     int drawableHeight() const;
 
-    /// Reads all pending events. Call once per frame (the render module's input hook does).
-    void PollEvents();
+    /// Reacts to close requests and F11.
+    void HandleEvent(const SDL_Event& e);
     /// The player closed the window (or the system asked the program to quit).
     bool closeRequested() const { return closeRequested_; }
     void RequestClose() { closeRequested_ = true; }
@@ -57,10 +54,6 @@ public:
     /// Sleeps so frames come no faster than `fps` (when vsync doesn't already hold them back).
     void PaceFrame(int fps);
 
-    using EventListener = std::function<void(const SDL_Event&)>;
-    int AddEventListener(EventListener listener);
-    void RemoveEventListener(int id);
-
 private:
     Window() = default;
     SDL_Window* window_ = nullptr;
@@ -69,12 +62,6 @@ private:
     bool fullscreen_ = false;
     bool vsync_ = false;
     uint64_t lastFrameCounter_ = 0;
-    struct Listener {
-        int id;
-        EventListener fn;
-    };
-    std::vector<Listener> listeners_;
-    int nextListener_ = 1;
 };
 
 }  // namespace Engine
