@@ -49,7 +49,7 @@ void Autopilot::Tick() {
                     game.LoseLevel();
                 } else {
                     const int place = Utils::RandUtils::Range(0, 10);
-                    container_.Resolve<Player::PlayerManager>().AddOccupiedPlace(place);
+                    container_.Resolve<Player::PlayerManager>().SetPlace(place);
                     Engine::Log::Info("Autopilot: qualified in '{0}' at place {1}", levels.CurLevel(), place + 1);
                     game.WinLevel();
                 }

@@ -123,7 +123,7 @@ TEST_F(GameFlowTest, AWonLevelKeepsTheCharactersAndReloadsTheFinishScene) {
     const std::string first = lm_->GetCurLevelInfo()->ScenePath;
     const uint64_t finishBefore = SceneId("LevelFinishScene");
     const uint64_t charsBefore = SceneId("DevArena");
-    game_->Get<Kerfuzz::Player::PlayerManager>().AddOccupiedPlace(0);
+    game_->Get<Kerfuzz::Player::PlayerManager>().SetPlace(0);
     history_.clear();
     gm_->WinLevel();
     ASSERT_TRUE(RunUntil([&] { return gm_->IsLevelLoad() && gm_->ActiveScenes().size() == 3; }));

@@ -79,7 +79,7 @@ TEST_F(LevelSeriesTest, AStageWithoutCandidatesDrawsAnySeriesLevel) {
     std::map<std::string, int> seen;
     for (int i = 0; i < 200; ++i) {
         lm_->StartSession();
-        places_->AddOccupiedPlace(0);
+        places_->SetPlace(0);
         lm_->WinLevel();
         ++seen[lm_->CurLevel()];
         lm_->LoseLevel();
@@ -94,12 +94,12 @@ TEST_F(LevelSeriesTest, AThreeLevelSessionIsWonOnTheThirdWinBeforeAnyRewardIsCre
     lm_->StartSession();
     EXPECT_FALSE(lm_->IsLastLevel());
     for (int place : {0, 1}) {
-        places_->AddOccupiedPlace(place);
+        places_->SetPlace(place);
         lm_->WinLevel();
         EXPECT_EQ(lm_->_statusSession, Status::Progress);
     }
     EXPECT_TRUE(lm_->IsLastLevel());
-    places_->AddOccupiedPlace(7);
+    places_->SetPlace(7);
     lm_->WinLevel();
     EXPECT_EQ(lm_->_statusSession, Status::Win);
     ASSERT_FALSE(order.empty());
@@ -119,9 +119,9 @@ TEST_F(LevelSeriesTest, AThreeLevelSessionIsWonOnTheThirdWinBeforeAnyRewardIsCre
 
 TEST_F(LevelSeriesTest, APlaceBeyondEveryRowEarnsNothingForThatLevelOnly) {
     lm_->StartSession();
-    places_->AddOccupiedPlace(40);
+    places_->SetPlace(40);
     lm_->WinLevel();
-    places_->AddOccupiedPlace(0);
+    places_->SetPlace(0);
     lm_->WinLevel();
     lm_->LoseLevel();
     const auto rewards = lm_->GetFinalRewards();
