@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -29,7 +30,11 @@ Result RunKerfuzz(const std::string& args) {
 class BinaryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = (std::filesystem::temp_directory_path() / "kerfuzz_binary_test").string();
+        // One folder per test and process: CTest runs the cases side by side.
+        dir_ = (std::filesystem::temp_directory_path() /
+                ("kerfuzz_binary_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                 "_" + std::to_string(getpid())))
+                   .string();
         std::filesystem::remove_all(dir_);
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,8 @@ protected:
     void SetUp() override {
         Kerfuzz::App::ResetEngine();
         dataDir_ = std::filesystem::temp_directory_path() /
-                   ("kerfuzz_flow_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                   ("kerfuzz_flow_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                    std::to_string(getpid()));
         std::filesystem::remove_all(dataDir_);
         Kerfuzz::App::Composition::Options o;
         o.dataDir = dataDir_.string();

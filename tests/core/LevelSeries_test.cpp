@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
 #include <map>
 #include <memory>
 
@@ -32,7 +33,7 @@ protected:
     void SetUp() override {
         Kerfuzz::App::ResetEngine();
         Kerfuzz::App::Composition::Options o;
-        o.dataDir = (std::filesystem::temp_directory_path() / "kerfuzz_series").string();
+        o.dataDir = (std::filesystem::temp_directory_path() / ("kerfuzz_series_" + std::to_string(getpid()))).string();
         o.assetsDir = KERFUZZ_ASSETS_DIR;
         o.openPreferences = false;
         Engine::PreferencesStore::Open(":memory:");
