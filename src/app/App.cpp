@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <cstdio>
@@ -18,10 +19,17 @@
 #include "engine/core/Loop.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Random.h"
+#include "engine/render/Render.h"
+#include "engine/render/Renderer.h"
 
 namespace Kerfuzz::App {
 
 namespace {
+
+std::string GeneratedDir() {
+    if (const char* env = std::getenv("KERFUZZ_GENERATED_DIR"); env && *env) return env;
+    return KERFUZZ_GENERATED_DIR;
+}
 
 std::string AssetsDir() {
     if (const char* env = std::getenv("KERFUZZ_ASSETS_DIR"); env && *env) return env;
@@ -68,16 +76,17 @@ int Main(int argc, char** argv) {
         Engine::Log::Info("No display found: running headless");
         headless = true;
     }
-    if (!headless) {
-        Engine::Log::Warning("The window isn't available in this build yet: running headless");
-        headless = true;
-    }
 
     Composition::Options options;
     options.headless = headless;
     options.dataDir = dataDir;
     options.assetsDir = assets;
+    options.generatedDir = GeneratedDir();
     Composition game(options);
+    if (!headless && !game.windowOpen()) {
+        std::fprintf(stderr, "kerfuzz: no window could be opened (see the log); try --headless\n");
+        return 1;
+    }
     if (!game.LoadMainScene()) {
         std::fprintf(stderr, "kerfuzz: the main scene can't be loaded from %s\n", assets.c_str());
         return 1;
@@ -96,17 +105,35 @@ int Main(int argc, char** argv) {
     std::unique_ptr<Autopilot> autopilot;
     if (cl.autoplay) autopilot = std::make_unique<Autopilot>(game.container(), Autopilot::Policy{}, cl.sessions);
 
-    const float dt = 1.0f / 60.0f;
+    // Headless frames advance a fixed 1/60 s; windowed frames last as long as they really took
+    // (the render hook paces them to the target rate).
+    const float fixedDt = 1.0f / 60.0f;
     auto next = std::chrono::steady_clock::now();
+    auto last = next;
+    Engine::Window* window = Engine::Render::MainWindow();
     for (long frame = 0;; ++frame) {
         if (cl.frames && frame >= *cl.frames) break;
         if (autopilot && autopilot->Done()) break;
+        if (window && window->closeRequested()) break;
+        float dt = fixedDt;
+        if (window) {
+            const auto now = std::chrono::steady_clock::now();
+            dt = frame == 0 ? fixedDt : std::min(0.1f, std::chrono::duration<float>(now - last).count());
+            last = now;
+        }
         Engine::Loop::RunFrame(dt);
         if (autopilot) autopilot->Tick();
-        if (cl.realtime) {
+        if (!window && cl.realtime) {
             next += std::chrono::microseconds(16667);
             std::this_thread::sleep_until(next);
         }
+    }
+    if (!cl.screenshot.empty()) {
+        if (!Engine::Renderer::Get().SaveScreenshot(cl.screenshot)) {
+            std::fprintf(stderr, "kerfuzz: the screenshot could not be written to %s\n", cl.screenshot.c_str());
+            return 1;
+        }
+        Engine::Log::Info("Screenshot written to {0}", cl.screenshot);
     }
     if (autopilot) Engine::Log::Info("Autopilot played {0} session(s)", autopilot->SessionsCompleted());
     Engine::Log::Info("Bye");

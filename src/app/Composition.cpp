@@ -21,6 +21,11 @@
 #include "engine/io/PreferencesStore.h"
 #include "engine/platform/AnalyticsSink.h"
 #include "engine/routines/Routines.h"
+#include "engine/audio/Audio.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Render.h"
+#include "engine/tween/Tweens.h"
 
 namespace Kerfuzz::App {
 
@@ -29,9 +34,30 @@ void ResetEngine() {
     Engine::World::Get().Clear();
     Engine::Routines::Clear();
     Engine::UpdateDispatcher::Clear();
+    Engine::Tweens::Clear();
     Engine::Loop::Reset();
+    Engine::Input::Reset();
     Engine::Time::Reset();
     Engine::PhysicsSettings::SetGravity({0.0f, -9.81f, 0.0f});
+}
+
+bool InstallEngine(bool headless) {
+    // Frame-loop phases in their documented order: input, physics steps, tweens, render.
+    Engine::Input::Install();
+    Engine::Physics::Install();
+    Engine::Tweens::Install();
+    const bool windowOk = Engine::Render::Install(headless);
+    Engine::Audio::SetClipsRoot(Engine::Paths::GeneratedDir() + "/sounds");
+    Engine::Audio::DeviceSettings audio;
+    if (headless) audio.driver = "dummy";
+    Engine::Audio::Install(audio);
+    return windowOk;
+}
+
+void ShutdownEngine() {
+    Engine::Audio::Shutdown();
+    Engine::Render::Shutdown();
+    Engine::Physics::Shutdown();
 }
 
 Composition::Composition(Options options) : options_(std::move(options)) {
@@ -39,6 +65,8 @@ Composition::Composition(Options options) : options_(std::move(options)) {
     Engine::Paths::SetDataDir(options_.dataDir);
     Engine::AssetDatabase::SetRoot(options_.assetsDir);
     Engine::SceneManager::SetAssetsRoot(options_.assetsDir);
+    if (!options_.generatedDir.empty()) Engine::Paths::SetGeneratedDir(options_.generatedDir);
+    windowOpen_ = InstallEngine(options_.headless) && !options_.headless;
     std::error_code ec;
     std::filesystem::create_directories(options_.dataDir, ec);
     if (options_.openPreferences) Engine::PreferencesStore::Open(options_.dataDir + "/prefs.db");
@@ -62,6 +90,7 @@ Composition::~Composition() {
     Engine::Platform::AnalyticsSink::Flush();
     // Scene objects go before the services they point at.
     ResetEngine();
+    ShutdownEngine();
     Engine::SceneManager::SetInjector({});
     Engine::Container::SetCurrent(nullptr);
     container_.reset();

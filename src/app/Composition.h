@@ -14,6 +14,7 @@ public:
         bool headless = true;
         std::string dataDir;    ///< preferences, logs, analytics
         std::string assetsDir;  ///< configs, scenes, prefabs, localization
+        std::string generatedDir;  ///< build-time assets (sounds, atlases, baked animations)
         bool openPreferences = true;
     };
 
@@ -30,13 +31,20 @@ public:
     }
     /// Loads the main scene at once (the game starts in it).
     bool LoadMainScene();
+    /// A window was asked for and opened.
+    bool windowOpen() const { return windowOpen_; }
 
 private:
     Options options_;
+    bool windowOpen_ = false;
     std::unique_ptr<Engine::Container> container_;
 };
 
 /// Clears the engine's global state: scenes, objects, routines, callbacks, hooks, clock (tests, shutdown).
 void ResetEngine();
+/// Input, physics, tweens, render (null when headless) and audio (dummy driver when headless).
+/// False when a window was asked for and could not be opened.
+bool InstallEngine(bool headless);
+void ShutdownEngine();
 
 }  // namespace Kerfuzz::App

@@ -114,14 +114,14 @@ void GameManager::OnCloseResult() {
 Engine::Routine GameManager::LoadScene(std::string name, bool, bool) {
     if (IsActive(name)) co_return;
     auto op = Engine::SceneManager::LoadSceneAsync(name);
-    co_await Engine::WaitUntil{[op] { return op->isDone; }};
+    co_await Engine::WaitUntil{[p = op.get()] { return p->isDone; }};
     _activeScene.push_back(name);
 }
 
 Engine::Routine GameManager::UnloadScene(std::string name) {
     if (!IsActive(name)) co_return;
     if (auto op = Engine::SceneManager::UnloadSceneAsync(name))
-        co_await Engine::WaitUntil{[op] { return op->isDone; }};
+        co_await Engine::WaitUntil{[p = op.get()] { return p->isDone; }};
     std::erase(_activeScene, name);
 }
 

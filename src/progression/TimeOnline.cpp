@@ -31,7 +31,7 @@ Engine::Routine TimeOnline::Request() {
     while (true) {
         // Dropping the request (routine stopped) cancels the transfer.
         const std::shared_ptr<Engine::HttpRequest> request = Engine::HttpClient::Instance().Get(_url, TIMEOUT);
-        co_await Engine::WaitUntil{[request] { return request->IsDone(); }};
+        co_await Engine::WaitUntil{[r = request.get()] { return r->IsDone(); }};
         const Engine::HttpResult& result = request->Result();
         if (!result.ok) {
             Engine::Log::Error("TimeOnline: Error download:{0}", result.error);

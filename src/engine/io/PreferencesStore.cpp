@@ -62,8 +62,15 @@ std::string MoveAside(const std::string& path, std::error_code& error) {
 
 PreferencesStore::~PreferencesStore() { Close(); }
 
-PreferencesStore& PreferencesStore::Instance() {
+namespace {
+PreferencesStore& TheStore() {
     static PreferencesStore store;
+    return store;
+}
+}  // namespace
+
+PreferencesStore& PreferencesStore::Instance() {
+    PreferencesStore& store = TheStore();
     std::lock_guard lock(store.mutex_);
     if (!store.IsOpen()) {
         Log::Warning("Preferences store used before it was opened; keeping preferences in memory");
@@ -73,8 +80,8 @@ PreferencesStore& PreferencesStore::Instance() {
 }
 
 bool PreferencesStore::Open(const std::string& path) {
-    PreferencesStore& store = Instance();
-    return store.OpenFile(path);
+    // Opening is the first use: no "used before opened" warning here.
+    return TheStore().OpenFile(path);
 }
 
 bool PreferencesStore::OpenFile(const std::string& path) {

@@ -80,7 +80,7 @@ bool ReadFile(const std::filesystem::path& path, std::string& out) {
 Routine Download(size_t sourceIndex, std::string url, bool force) {
     ++S().downloads;
     const std::shared_ptr<HttpRequest> request = HttpClient::Instance().Get(url, LocalizationManager::OnlineTimeoutSeconds);
-    co_await WaitUntil{[request] { return request->IsDone(); }};
+    co_await WaitUntil{[r = request.get()] { return r->IsDone(); }};
     --S().downloads;
 
     auto& sources = S().sources;

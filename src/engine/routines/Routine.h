@@ -11,6 +11,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace Engine {
@@ -125,18 +126,45 @@ struct WaitFrames : detail::WaitBase {
 };
 /// Resume on the next frame.
 inline WaitFrames NextFrame() { return WaitFrames{1}; }
+namespace detail {
+void SetUntil(RoutineHandle h, std::function<bool()>* condition, bool negate) noexcept;
+
+// A condition handed from a wait to its routine. The wait objects themselves stay trivially
+// destructible: GCC 12 may run the destructor of a temporary in a co_await expression more than
+// once, which is harmless only for objects that own nothing.
+template <class F>
+std::function<bool()>* BoxCondition(F&& f) {
+    static_assert(std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>,
+                  "a condition lambda written inside co_await may capture only references, raw pointers and "
+                  "plain values (hold owning objects in a local and capture its .get())");
+    return new std::function<bool()>(std::forward<F>(f));
+}
+}  // namespace detail
+
 /// Resume on the first frame in which `condition` holds (checked once per frame, from the next frame on).
-struct WaitUntil : detail::WaitBase {
-    std::function<bool()> condition;
-    explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
-    void await_suspend(detail::RoutineHandle h) noexcept;
+struct WaitUntil {
+    template <class F>
+    WaitUntil(F&& condition) : box_(detail::BoxCondition(std::forward<F>(condition))) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(detail::RoutineHandle h) noexcept { detail::SetUntil(h, std::exchange(box_, nullptr), false); }
+    void await_resume() const noexcept {}
+
+private:
+    std::function<bool()>* box_;  // handed to the routine when it suspends
 };
+
 /// Resume once `condition` holds no longer.
-struct WaitWhile : detail::WaitBase {
-    std::function<bool()> condition;
-    explicit WaitWhile(std::function<bool()> c) : condition(std::move(c)) {}
-    void await_suspend(detail::RoutineHandle h) noexcept;
+struct WaitWhile {
+    template <class F>
+    WaitWhile(F&& condition) : box_(detail::BoxCondition(std::forward<F>(condition))) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(detail::RoutineHandle h) noexcept { detail::SetUntil(h, std::exchange(box_, nullptr), true); }
+    void await_resume() const noexcept {}
+
+private:
+    std::function<bool()>* box_;
 };
+
 /// Resume at the end of this frame, after LateUpdate and tweens.
 struct WaitForEndOfFrame : detail::WaitBase {
     void await_suspend(detail::RoutineHandle h) noexcept;

@@ -50,12 +50,11 @@ void WaitForSecondsRealtime::await_suspend(RoutineHandle h) noexcept {
 void WaitFrames::await_suspend(RoutineHandle h) noexcept {
     SetWait(h, Wait{WaitKind::Frames, 0, Time::frameCount() + std::max(1, count), {}, {}});
 }
-void WaitUntil::await_suspend(RoutineHandle h) noexcept {
+void detail::SetUntil(RoutineHandle h, std::function<bool()>* box, bool negate) noexcept {
+    std::unique_ptr<std::function<bool()>> owned(box);
+    std::function<bool()> condition = owned ? std::move(*owned) : std::function<bool()>{};
+    if (negate && condition) condition = [c = std::move(condition)] { return !c(); };
     SetWait(h, Wait{WaitKind::Until, 0, 0, std::move(condition), {}});
-}
-void WaitWhile::await_suspend(RoutineHandle h) noexcept {
-    auto c = std::move(condition);
-    SetWait(h, Wait{WaitKind::Until, 0, 0, [c = std::move(c)] { return !c(); }, {}});
 }
 void WaitForEndOfFrame::await_suspend(RoutineHandle h) noexcept {
     SetWait(h, Wait{WaitKind::EndOfFrame, 0, 0, {}, {}});

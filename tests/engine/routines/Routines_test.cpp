@@ -78,6 +78,25 @@ TEST_F(RoutinesTest, WaitsForFramesConditionsEndOfFrameAndNestedRoutines) {
     EXPECT_EQ(log.back(), "parent.eof");
 }
 
+TEST_F(RoutinesTest, ALocalHeldAcrossRepeatedWaitsKeepsItsOwnership) {
+    // The shape of a download retry loop: the request lives in the routine, the condition looks at it.
+    int attempts = 0;
+    long useCount = 0;
+    auto retry = [&]() -> Routine {
+        while (true) {
+            const auto request = std::make_shared<int>(attempts);
+            co_await Engine::WaitUntil{[r = request.get(), &attempts] { return *r == attempts; }};
+            useCount = request.use_count();
+            if (++attempts < 3) continue;
+            co_return;
+        }
+    };
+    Routines::Start(this, retry());
+    Engine::Loop::RunFrames(10);
+    EXPECT_EQ(attempts, 3);
+    EXPECT_EQ(useCount, 1);
+}
+
 TEST_F(RoutinesTest, StopByIdOwnerAndTagAlsoEndsNestedRoutines) {
     int ticks = 0;
     auto forever = [&]() -> Routine {
