@@ -60,13 +60,19 @@ bool FollowCamera::RotationAllowed() const {
 }
 
 float FollowCamera::Unobstructed(const glm::vec3& pivot, const glm::vec3& back, float wanted) const {
-    Engine::RaycastHit hit;
-    if (!Engine::Physics::SphereCast(pivot, blockingRadius, back, hit, wanted, blockingLayers,
-                                     Engine::QueryTriggerInteraction::Ignore))
-        return wanted;
-    // The character itself (and what it carries) never hides itself.
-    if (target && hit.collider && hit.collider->transform().IsChildOf(*target)) return wanted;
-    return std::max(0.0f, hit.distance - kWallMargin);
+    float travelled = 0;
+    // The character itself (and what it carries) never hides itself: sweep on past its own colliders.
+    for (int i = 0; i < 4 && travelled < wanted; ++i) {
+        Engine::RaycastHit hit;
+        if (!Engine::Physics::SphereCast(pivot + back * travelled, blockingRadius, back, hit, wanted - travelled,
+                                         blockingLayers, Engine::QueryTriggerInteraction::Ignore))
+            return wanted;
+        const bool own = target && hit.collider && hit.collider->transform().IsChildOf(*target);
+        if (!own) return std::max(0.0f, travelled + hit.distance - kWallMargin);
+        // Starting inside the own collider makes the next sweep ignore it.
+        travelled += hit.distance + blockingRadius;
+    }
+    return wanted;
 }
 
 void FollowCamera::Place(float dt, bool snap) {
