@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -14,8 +16,16 @@ struct Result {
     std::string out;
 };
 
+// `args` may start with VAR=value words, which go into the environment of the run.
 Result RunKerfuzz(const std::string& args) {
-    const std::string cmd = std::string(KERFUZZ_BINARY) + " " + args + " 2>&1";
+    std::string env;
+    std::string rest = args;
+    while (rest.find('=') != std::string::npos && rest.find('=') < rest.find(' ') && rest.rfind("--", 0) != 0) {
+        const size_t space = rest.find(' ');
+        env += rest.substr(0, space) + " ";
+        rest = rest.substr(space + 1);
+    }
+    const std::string cmd = env + std::string(KERFUZZ_BINARY) + " " + rest + " 2>&1";
     Result r{-1, {}};
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -66,6 +76,33 @@ TEST_F(BinaryTest, AHeadlessAutoplaySessionStartsServicesInOrderAndCountsTheFirs
     const Result stage = RunKerfuzz("--data-dir " + dir_ + " prefs get level_0_temp");
     EXPECT_EQ(stage.code, 0);
     EXPECT_EQ(stage.out, "1\n");
+}
+
+TEST_F(BinaryTest, BrokenDataIsReportedByFileAndFieldAndTheGameGoesOn) {
+    // A copy of the assets with a mistyped field and a missing level scene.
+    const std::filesystem::path assets = std::filesystem::path(dir_) / "assets";
+    std::filesystem::create_directories(assets);
+    std::filesystem::copy(KERFUZZ_ASSETS_DIR, assets, std::filesystem::copy_options::recursive);
+    const auto config = assets / "configs" / "LevelConfig.json";
+    std::string text;
+    {
+        std::ifstream in(config);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string key = "\"CountLevelInSession\": 3";
+    ASSERT_NE(text.find(key), std::string::npos);
+    text.replace(text.find(key), key.size(), "\"CountLevelInSession\": \"three\"");
+    std::ofstream(config) << text;
+    std::filesystem::remove(assets / "scenes" / "Level_RaceMeadow.json");
+    std::filesystem::remove(assets / "scenes" / "Level_RaceSlopes.json");
+
+    const Result r = RunKerfuzz("KERFUZZ_ASSETS_DIR=" + assets.string() + " --headless --autoplay --seed 7 --data-dir " +
+                                dir_ + "/data");
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("LevelConfig.json"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("CountLevelInSession"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Level_Race"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Autopilot played 1 session(s)"), std::string::npos) << r.out;
 }
 
 TEST_F(BinaryTest, PrefsSubcommandSetsGetsDumpsAndDeletes) {

@@ -29,23 +29,27 @@ public:
         std::string field;
         GameObject* from;
         std::string componentType;
+        GameObject* unitTop;  // the prefab instance the reference was written in, if any
     };
     std::string source;
     std::vector<GameObject*> roots;  // paths resolve from these
     std::vector<GameObject*> built;  // every object, parents first
     std::vector<PendingRef> refs;
+    std::vector<GameObject*> prefabTops;  // innermost prefab instance being built
 
-    GameObject* Resolve(const std::string& path, GameObject* from) const {
+    GameObject* Resolve(const std::string& path, GameObject* from, GameObject* unitTop) const {
         if (path.rfind("./", 0) == 0) {
             Transform* t = from->transform().Find(path.substr(2));
             return t ? &t->gameObject() : nullptr;
         }
         if (path == ".") return from;
-        // "~" is the top object of the unit (a prefab's root, whatever its instance is called).
-        if (path == "~") return roots.empty() ? nullptr : roots.front();
+        // "~" is the top object of the unit: the prefab instance the reference was written in
+        // (whatever the instance is called), else the first object built.
+        GameObject* top = unitTop ? unitTop : (roots.empty() ? nullptr : roots.front());
+        if (path == "~") return top;
         if (path.rfind("~/", 0) == 0) {
-            if (roots.empty()) return nullptr;
-            Transform* t = roots.front()->transform().Find(path.substr(2));
+            if (!top) return nullptr;
+            Transform* t = top->transform().Find(path.substr(2));
             return t ? &t->gameObject() : nullptr;
         }
         const size_t slash = path.find('/');
@@ -79,7 +83,8 @@ bool ComponentReader::ReadPath(const char* name, std::string& path, bool require
 }
 
 void ComponentReader::Defer(std::function<void(GameObject*)> assign, const std::string& path, const char* field) {
-    ctx_.refs.push_back({std::move(assign), path, field, &go_, std::string(c_.TypeName())});
+    ctx_.refs.push_back({std::move(assign), path, field, &go_, std::string(c_.TypeName()),
+                         ctx_.prefabTops.empty() ? nullptr : ctx_.prefabTops.back()});
 }
 
 bool ComponentReader::PrefabField(const char* name, Prefab& out) {
@@ -164,6 +169,8 @@ GameObject* BuildObject(const std::shared_ptr<const nlohmann::json>& owner, cons
     const nlohmann::json& d = *desc;
     GameObject& go = World::Get().CreateObject(d.value("name", std::string("GameObject")), scene, false, parent);
     go.SetSourceData(std::shared_ptr<const nlohmann::json>(holder, desc));
+    const bool isPrefabTop = holder != owner;
+    if (isPrefabTop) ctx.prefabTops.push_back(&go);
     ctx.built.push_back(&go);
     try {
         go.SetTag(d.value("tag", std::string("Untagged")));
@@ -196,6 +203,7 @@ GameObject* BuildObject(const std::shared_ptr<const nlohmann::json>& owner, cons
     }
     if (auto it = d.find("children"); it != d.end())
         for (const auto& child : *it) BuildObject(holder, child, scene, &go.transform(), ctx);
+    if (isPrefabTop) ctx.prefabTops.pop_back();
     return &go;
 }
 
@@ -235,7 +243,7 @@ std::vector<GameObject*> SceneBuilder::Build(const nlohmann::json& objects, Scen
         if (GameObject* go = BuildObject(owner, o, scene, parent, ctx)) top.push_back(go);
     ctx.roots = top;
     for (auto& r : ctx.refs) {
-        GameObject* target = ctx.Resolve(r.path, r.from);
+        GameObject* target = ctx.Resolve(r.path, r.from, r.unitTop);
         if (!target)
             Log::Error("{0}: object '{1}', component {2}, field '{3}': no object at '{4}'", source, r.from->Path(),
                        r.componentType, r.field, r.path);

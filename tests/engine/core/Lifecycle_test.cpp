@@ -188,6 +188,27 @@ TEST_F(LifecycleTest, MissingOrMalformedSceneIsOneErrorNamingTheFile) {
     EXPECT_EQ(Engine::SceneManager::sceneCount(), 0);
 }
 
+TEST_F(LifecycleTest, PrefabInstancesResolveTheirOwnPathsAndTakeOverrides) {
+    Engine::ScopedLogCapture log;
+    Engine::SceneManager::SetAssetsRoot(KERFUZZ_FIXTURES_DIR "/scenes");
+    Engine::SceneManager::RegisterSceneData("P", nlohmann::json::parse(R"({"objects":[
+        {"name":"First"},
+        {"name":"Holder","children":[
+            {"prefab":"TestNestedPrefab","name":"Renamed","position":[0,5,0],"overrides":{"Probe":{"value":9}}}
+        ]}
+    ]})"));
+    Engine::Scene* scene = Engine::SceneManager::LoadScene("P");
+    ASSERT_NE(scene, nullptr);
+    Engine::GameObject* inst = scene->Find("Holder/Renamed");
+    ASSERT_NE(inst, nullptr);
+    auto* probe = inst->GetComponent<Probe>();
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->value, 9);
+    EXPECT_EQ(probe->target, scene->Find("Holder/Renamed/Part"));
+    EXPECT_EQ(inst->transform().position().y, 5.0f);
+    EXPECT_EQ(log->CountLevel(Engine::LogLevel::Error), 0);
+}
+
 TEST_F(LifecycleTest, AsyncLoadCompletesOnALaterFrameAndUnloadDestroysTheObjects) {
     Engine::SceneManager::RegisterSceneData("A", nlohmann::json::parse(R"({"objects":[{"name":"X",
         "components":[{"type":"Probe","label":"x"}]}]})"));

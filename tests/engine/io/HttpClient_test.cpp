@@ -119,6 +119,9 @@ TEST_F(HttpClientTest, ResultsOfConcurrentRequests) {
         if (c.errorPart.empty()) EXPECT_EQ(r.error, "");
         else EXPECT_NE(r.error.find(c.errorPart), std::string::npos) << r.error;
     }
+    // The worker lets go of a transfer just after publishing its result.
+    const auto start = Clock::now();
+    while (client.InFlight() != 0 && SecondsSince(start) < 2) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(client.InFlight(), 0u);
 }
 
