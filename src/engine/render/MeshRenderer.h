@@ -55,6 +55,7 @@ public:
         std::vector<glm::vec4> instanced;
         uint32_t transformVersion = ~0u;
         const Mesh* mesh = nullptr;
+        const glm::mat4* world = nullptr;  ///< the transform's matrix, fresh for this frame
         glm::vec3 sphereCenter{0.0f};
         float sphereRadius = 0.0f;
         int registryIndex = -1;

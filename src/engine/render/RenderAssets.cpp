@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 #include "engine/io/AssetDatabase.h"
 
 namespace Engine {
@@ -17,14 +18,16 @@ std::string DefaultGeneratedRoot() {
     if (ec) return "generated";
     return (exe.parent_path() / "generated").string();
 }
-std::string& GeneratedPath() {
-    static std::string path = DefaultGeneratedRoot();
-    return path;
-}
 }  // namespace
 
-void RenderAssets::SetGeneratedRoot(std::string path) { GeneratedPath() = std::move(path); }
-const std::string& RenderAssets::GeneratedRoot() { return GeneratedPath(); }
+void RenderAssets::SetGeneratedRoot(std::string path) { Paths::SetGeneratedDir(std::move(path)); }
+
+const std::string& RenderAssets::GeneratedRoot() {
+    std::error_code ec;
+    if (std::filesystem::is_directory(Paths::GeneratedDir(), ec)) return Paths::GeneratedDir();
+    static const std::string beside = DefaultGeneratedRoot();
+    return beside;
+}
 
 bool RenderAssets::IsSafeName(std::string_view relativePath) {
     if (relativePath.empty() || relativePath.front() == '/' || relativePath.find('\\') != std::string_view::npos)

@@ -8,7 +8,7 @@ namespace Engine {
 
 class RenderAssets {
 public:
-    /// Folder of generated files; defaults to "generated" beside the running program.
+    /// Folder of generated files: Paths::GeneratedDir() when it exists, else "generated" beside the program.
     static void SetGeneratedRoot(std::string path);
     static const std::string& GeneratedRoot();
     /// Full path of an existing file `relativePath` under the assets or generated folder, or "".

@@ -67,8 +67,9 @@ bool Refresh(MeshRenderer& r) {
         c.transformVersion = ~0u;
     }
     const Transform& t = r.transform();
+    c.world = &t.localToWorldMatrix();
     if (c.transformVersion != t.version() || c.mesh != mesh) {
-        const glm::mat4& m = t.localToWorldMatrix();
+        const glm::mat4& m = *c.world;
         const Bounds& b = mesh->bounds();
         c.sphereCenter = glm::vec3(m * glm::vec4(b.center(), 1.0f));
         const float scale = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
@@ -156,39 +157,71 @@ void Renderer::Reset() {
 
 void Renderer::BuildDrawList(const std::vector<MeshRenderer*>& visible, DrawList& list, bool shadowPass) {
     list.Clear();
-    items_.clear();
+    for (auto& g : groups_) g.members.clear();
+    size_t last = 0;
+    size_t used = 0;
     for (MeshRenderer* r : visible) {
         const auto& c = r->drawCache();
-        items_.push_back({c.material->renderQueue, c.variant, c.material, r->mesh().get(), c.ownBatch ? r : nullptr, r});
-    }
-    std::sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) {
-        return std::tie(a.queue, a.variant, a.material, a.mesh, a.own) < std::tie(b.queue, b.variant, b.material, b.mesh, b.own);
-    });
-    for (size_t i = 0; i < items_.size(); ++i) {
-        const DrawItem& it = items_[i];
-        const bool joins = !list.batches.empty() && i > 0 && !it.own && !items_[i - 1].own &&
-                           items_[i - 1].variant == it.variant && items_[i - 1].material == it.material &&
-                           items_[i - 1].mesh == it.mesh;
-        const int stride = it.variant->shader->instanceStride();
-        if (!joins) {
-            DrawBatch b;
-            b.mesh = it.mesh;
-            b.material = it.material;
-            b.variant = it.variant;
-            b.overrides = it.own ? &it.own->propertyBlock() : nullptr;
-            b.instanceStride = stride;
-            b.firstVector = static_cast<int>(list.instances.size());
-            b.firstInstance = 0;
-            list.batches.push_back(b);
+        const MeshRenderer* own = c.ownBatch ? r : nullptr;
+        auto same = [&](const Group& g) {
+            return g.variant == c.variant && g.material == c.material && g.mesh == c.mesh && g.own == own;
+        };
+        size_t gi = used;
+        if (last < used && same(groups_[last])) {
+            gi = last;
+        } else {
+            for (size_t k = 0; k < used; ++k)
+                if (same(groups_[k])) {
+                    gi = k;
+                    break;
+                }
         }
-        list.batches.back().instanceCount++;
-        const glm::mat4& m = it.renderer->transform().localToWorldMatrix();
-        list.instances.insert(list.instances.end(), {m[0], m[1], m[2], m[3]});
-        const auto& inst = it.renderer->drawCache().instanced;
-        list.instances.insert(list.instances.end(), inst.begin(), inst.end());
+        if (gi == used) {
+            if (used == groups_.size()) groups_.emplace_back();
+            Group& g = groups_[used++];
+            g.queue = c.material->renderQueue;
+            g.variant = c.variant;
+            g.material = c.material;
+            g.mesh = c.mesh;
+            g.own = own;
+        }
+        groups_[gi].members.push_back(r);
+        last = gi;
+    }
+    // Spare groups keep their member capacity for the next frame, but not without bound.
+    if (groups_.size() > used + 64) groups_.resize(used + 64);
+    groupOrder_.resize(used);
+    for (size_t k = 0; k < used; ++k) groupOrder_[k] = k;
+    std::sort(groupOrder_.begin(), groupOrder_.end(), [&](size_t a, size_t b) {
+        const Group &x = groups_[a], &y = groups_[b];
+        return std::tie(x.queue, x.variant, x.material, x.mesh, x.own) < std::tie(y.queue, y.variant, y.material, y.mesh, y.own);
+    });
+    for (size_t k : groupOrder_) {
+        const Group& g = groups_[k];
+        DrawBatch b;
+        b.mesh = g.mesh;
+        b.material = g.material;
+        b.variant = g.variant;
+        b.overrides = g.own ? &g.own->propertyBlock() : nullptr;
+        b.instanceStride = g.variant->shader->instanceStride();
+        b.firstVector = static_cast<int>(list.instances.size());
+        b.instanceCount = static_cast<int>(g.members.size());
+        list.batches.push_back(b);
+        list.instances.resize(list.instances.size() + g.members.size() * static_cast<size_t>(b.instanceStride));
+        glm::vec4* out = list.instances.data() + b.firstVector;
+        for (MeshRenderer* r : g.members) {
+            const auto& c = r->drawCache();
+            const glm::mat4& m = *c.world;
+            out[0] = m[0];
+            out[1] = m[1];
+            out[2] = m[2];
+            out[3] = m[3];
+            std::copy(c.instanced.begin(), c.instanced.end(), out + 4);
+            out += b.instanceStride;
+        }
     }
     (shadowPass ? stats_.shadowBatches : stats_.batches) += static_cast<int>(list.batches.size());
-    if (!shadowPass) stats_.instances += static_cast<int>(items_.size());
+    if (!shadowPass) stats_.instances += static_cast<int>(visible.size());
 }
 
 void Renderer::BuildPass(Camera& camera, const Light* light, RenderPass& pass) {

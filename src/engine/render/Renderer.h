@@ -93,15 +93,18 @@ private:
     // Scratch reused every frame.
     RenderPass pass_;
     std::vector<MeshRenderer*> visible_;
-    struct DrawItem {
+    // Renderers grouped by what they can share a draw with, in registration order within a group.
+    // Few groups exist, so finding one is a short scan rather than a sort of every renderer.
+    struct Group {
         int queue;
         const ShaderVariant* variant;
         const Material* material;
         const Mesh* mesh;
         const MeshRenderer* own;  // set when the renderer can't share its batch
-        MeshRenderer* renderer;
+        std::vector<MeshRenderer*> members;
     };
-    std::vector<DrawItem> items_;
+    std::vector<Group> groups_;
+    std::vector<size_t> groupOrder_;
 };
 
 }  // namespace Engine

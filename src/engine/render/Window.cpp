@@ -106,6 +106,8 @@ void Window::SetVSync(bool on) {
 
 void Window::SetTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
 
+void Window::SetSize(int width, int height) { SDL_SetWindowSize(window_, width, height); }
+
 void Window::Swap() { SDL_GL_SwapWindow(window_); }
 
 void Window::PaceFrame(int fps) {

@@ -48,6 +48,8 @@ public:
     bool vsync() const { return vsync_; }
     void SetVSync(bool on);
     void SetTitle(const std::string& title);
+    /// Resizes the window (screen coordinates).
+    void SetSize(int width, int height);
 
     /// Shows the drawn frame.
     void Swap();
