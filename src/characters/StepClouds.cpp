@@ -1,0 +1,63 @@
+#include "characters/StepClouds.h"
+
+#include <string>
+
+#include "characters/CharacterAnimator.h"
+#include "characters/CharacterMovement.h"
+#include "core/EventManager.h"
+#include "core/Events.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/di/Container.h"
+#include "engine/dispatch/UpdateDispatcher.h"
+
+namespace Kerfuzz::Character {
+
+KERFUZZ_COMPONENT(StepClouds);
+
+void StepClouds::Inject(Engine::Container& c) { _event_manager = c.TryResolve<EventManager>(); }
+
+void StepClouds::OnEnable() {
+    Engine::UpdateDispatcher::Add(Engine::UpdatePhase::Update, this, [this] { Tick(); });
+}
+
+void StepClouds::OnDisable() { Engine::UpdateDispatcher::Remove(Engine::UpdatePhase::Update, this); }
+
+void StepClouds::OnDestroy() { Engine::UpdateDispatcher::Remove(Engine::UpdatePhase::Update, this); }
+
+void StepClouds::Tick() {
+    if (!animator) return;
+    const auto* shown = animator->CurrentAnimation();
+    if (!shown || !shown->animation) return;
+    const float now = Engine::Time::time();
+    if (shown->animation->type != runType) {
+        lastStepTime = now;
+        return;
+    }
+    if (now <= lastStepTime + shown->animation->slice.duration * 0.5f) return;
+    lastStepTime = now;
+    if (characterMovement && characterMovement->IsStanding() && characterMovement->IsGrounded()) {
+        if (_event_manager) {
+            Game_PlaySound sound;
+            sound.Name = std::string("step");
+            sound.Parrent = &gameObject();
+            _event_manager->Send(sound);
+        }
+        const size_t foot = variator ? 0 : 1;
+        if (stepParticles.valid() && foot < stepPoints.size() && stepPoints[foot]) {
+            if (Engine::GameObject* puff = Engine::Instantiate(stepParticles, stepPoints[foot]->position(), glm::quat(1, 0, 0, 0)))
+                Engine::Destroy(*puff, kPuffLifetime);
+        }
+    }
+    variator = !variator;
+}
+
+void StepClouds::Read(Engine::ComponentReader& reader) {
+    reader.Field("runType", runType);
+    reader.PrefabField("stepParticles", stepParticles);
+    reader.RefList("stepPoints", stepPoints);
+    reader.Ref("animator", animator);
+    reader.Ref("characterMovement", characterMovement);
+}
+
+}  // namespace Kerfuzz::Character
