@@ -1,5 +1,6 @@
 #include "core/GameSettingsInstaller.h"
 
+#include "characters/CharacterMovement.h"
 #include "core/LevelConfig.h"
 #include "core/ProjectInstaller.h"
 #include "engine/di/Container.h"
@@ -31,6 +32,7 @@ void GameSettingsInstaller::InstallBindings(Engine::Container& c) {
     BindConfig<SpriteSetting>(c, "SpriteSetting");
     BindConfig<BattlePass::BattlePassConfig>(c, "BattlePassConfig");
     BindConfig<Level::LevelConfig>(c, "LevelConfig");
+    BindConfig<Character::CharacterMovement::Settings>(c, "CharacterMovementSettings");
     BindConfig<CannonSettings>(c, "FruitCannonSettings");
     BindConfig<Skins::SkinsConfig>(c, "SkinsConfig");
     BindConfig<Shop::ProductConfig>(c, "ProductConfig");
