@@ -73,12 +73,15 @@ void CharacterSkinController::SetSk() {
     SetSkin(*skins[static_cast<size_t>(skinid)]);
 }
 
-void CharacterSkinController::Start() {
+void CharacterSkinController::Awake() {
+    // Found here rather than at start: the player's controller dresses its parts when it starts, which
+    // may come first.
     if (!meshRenderer) meshRenderer = GetComponent<Engine::MeshRenderer>();
-    if (!meshRenderer) {
-        Engine::Log::Error("CharacterSkinController on {0} has no renderer", gameObject().Path());
-        return;
-    }
+    if (!meshRenderer) Engine::Log::Error("CharacterSkinController on {0} has no renderer", gameObject().Path());
+}
+
+void CharacterSkinController::Start() {
+    if (!meshRenderer) return;
     // The skin assets are shared, so the first controller to start fills them in for all.
     if (!skins.empty() && skins.front()->skinRect.z == 0 && skinAtlas) {
         if (meshRenderer->sharedMaterial()) meshRenderer->sharedMaterial()->SetTexture(shaderTextureParameterName, skinAtlas->Atlas());

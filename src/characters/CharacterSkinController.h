@@ -42,6 +42,7 @@ public:
     /// Applies skins[skinid].
     void SetSk();
 
+    void Awake() override;
     void Start() override;
     void Read(Engine::ComponentReader& r) override;
 };

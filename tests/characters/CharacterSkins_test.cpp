@@ -65,14 +65,14 @@ protected:
     }
 
     /// An object with a renderer over the shared material and a skin controller (woken, not started).
-    CharacterSkinController& Part(const char* name, Engine::GameObject* parent = nullptr) {
+    CharacterSkinController& Part(const char* name, Engine::GameObject* parent = nullptr, bool wireRenderer = true) {
         auto& go = Engine::GameObject::Create(name);
         if (parent) go.transform().SetParent(&parent->transform());
         auto& r = go.AddComponent<Engine::MeshRenderer>();
         r.SetMesh(Engine::MeshPrimitives::Box());
         r.SetSharedMaterial(material_);
         auto& c = go.AddComponent<CharacterSkinController>();
-        c.meshRenderer = &r;
+        if (wireRenderer) c.meshRenderer = &r;  // else the controller finds it when it wakes
         c.skinAtlas = &atlas_;
         c.skins = skins_;
         return c;
@@ -184,8 +184,8 @@ protected:
     CharacterPlayerSkinsController& Player() {
         auto& root = Engine::GameObject::Create("Player");
         root.SetActive(false);  // wire everything before anything wakes
-        body_ = &Part("Body", &root);
-        face_ = &Part("Face", &root);
+        body_ = &Part("Body", &root, false);
+        face_ = &Part("Face", &root, false);
         for (auto* part : {body_, face_}) {
             auto& animator = part->gameObject().AddComponent<CharacterAnimator>();
             animator.animations = {idle_.get(), CharacterAnimation::Find(part == body_ ? "TestWaveBody" : "TestWaveFace")};
