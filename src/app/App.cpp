@@ -19,6 +19,8 @@
 #include "engine/core/Loop.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
 #include "engine/render/Render.h"
 #include "engine/render/Renderer.h"
 
@@ -94,12 +96,20 @@ int Main(int argc, char** argv) {
 
     auto& gameManager = game.Get<Game::GameManager>();
     if (!cl.level.empty()) {
-        if (!game.Get<Level::LevelConfig>().GetCommonInfo(cl.level)) {
-            Engine::Log::Error("There is no level '{0}'", cl.level);
-            return 1;
+        if (game.Get<Level::LevelConfig>().GetCommonInfo(cl.level)) {
+            gameManager.SetGameMode(Game::GameMode::SoloMap);
+            gameManager.StartLevel(cl.level);
+        } else if (std::filesystem::exists(assets + "/scenes/" + cl.level + ".json") &&
+                   cl.level.find('/') == std::string::npos && cl.level.find("..") == std::string::npos) {
+            // A stand-alone scene (the sandbox): it replaces the menu.
+            Engine::Scene* scene = Engine::SceneManager::LoadScene(cl.level);
+            if (!scene) return 1;
+            Engine::SceneManager::SetActiveScene(scene);
+            Engine::SceneManager::UnloadSceneAsync(Game::GameManager::MAIN_SCENE);
+        } else {
+            Engine::Log::Error("There is no level or scene '{0}'", cl.level);
+            return BadArguments("--level " + cl.level + ": no such level");
         }
-        gameManager.SetGameMode(Game::GameMode::SoloMap);
-        gameManager.StartLevel(cl.level);
     }
 
     std::unique_ptr<Autopilot> autopilot;
