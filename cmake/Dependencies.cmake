@@ -43,10 +43,12 @@ target_include_directories(kz_deps_gl SYSTEM INTERFACE ${STB_INCLUDE_DIR})
 # Dear ImGui: the library from the package plus its SDL2 and OpenGL3 backends built from the shipped sources.
 find_path(IMGUI_INCLUDE_DIR imgui.h PATH_SUFFIXES imgui REQUIRED)
 find_library(IMGUI_LIB imgui REQUIRED)
+# Debian's libimgui takes its font rasteriser and rectangle packer from libstb.
+find_library(STB_LIB stb REQUIRED)
 set(IMGUI_BACKENDS_DIR /usr/share/doc/libimgui-dev/examples/backends)
 add_library(kz_imgui_backends STATIC ${IMGUI_BACKENDS_DIR}/imgui_impl_sdl.cpp ${IMGUI_BACKENDS_DIR}/imgui_impl_opengl3.cpp)
 target_include_directories(kz_imgui_backends SYSTEM PUBLIC ${IMGUI_INCLUDE_DIR} ${IMGUI_INCLUDE_DIR}/backends ${IMGUI_BACKENDS_DIR})
-target_link_libraries(kz_imgui_backends PUBLIC ${IMGUI_LIB} SDL2::SDL2 PkgConfig::EPOXY)
+target_link_libraries(kz_imgui_backends PUBLIC ${IMGUI_LIB} ${STB_LIB} SDL2::SDL2 PkgConfig::EPOXY)
 # The backend loads GL through libepoxy's headers rather than its bundled loader.
 target_compile_definitions(kz_imgui_backends PUBLIC IMGUI_IMPL_OPENGL_LOADER_CUSTOM)
 target_compile_options(kz_imgui_backends PRIVATE -w -include epoxy/gl.h)

@@ -48,7 +48,9 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& name) {
         Log::Error("'{0}' is not a valid audio clip name", name);
         return nullptr;
     }
-    std::shared_ptr<AudioClip> clip(new AudioClip(name, Audio::ClipsRoot() / (name + ".wav")));
+    // The path is settled on first use, so the clips folder may be set after configurations name clips.
+    std::shared_ptr<AudioClip> clip(new AudioClip(name, {}));
+    clip->fromClipsRoot_ = true;
     r.byName[name] = clip;
     return clip;
 }
@@ -85,6 +87,7 @@ void AudioClip::ReleaseAllChunks() {
 void AudioClip::EnsureLoaded() const {
     if (loaded_) return;
     loaded_ = true;
+    if (fromClipsRoot_) path_ = Audio::ClipsRoot() / (name_ + ".wav");
     SDL_AudioSpec spec{};
     Uint8* buffer = nullptr;
     Uint32 length = 0;

@@ -56,7 +56,8 @@ private:
     };
 
     std::string name_;
-    std::filesystem::path path_;
+    mutable std::filesystem::path path_;
+    bool fromClipsRoot_ = false;
     mutable bool loaded_ = false;
     mutable uint16_t format_ = 0;
     mutable int channels_ = 0;

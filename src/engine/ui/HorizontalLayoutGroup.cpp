@@ -1,0 +1,5 @@
+#include "engine/ui/HorizontalLayoutGroup.h"
+
+namespace Engine::UI {
+KERFUZZ_COMPONENT(HorizontalLayoutGroup);
+}  // namespace Engine::UI
