@@ -28,11 +28,13 @@ void BindConfig(Engine::Container& c, const char* file) {
 }  // namespace
 
 void GameSettingsInstaller::InstallBindings(Engine::Container& c) {
+    // The fifteen configuration objects, in the order the game expects them bound.
     BindConfig<ProjectInstaller::Settings>(c, "ProjectSettings");
     BindConfig<SpriteSetting>(c, "SpriteSetting");
     BindConfig<BattlePass::BattlePassConfig>(c, "BattlePassConfig");
     BindConfig<Level::LevelConfig>(c, "LevelConfig");
     BindConfig<Character::CharacterMovement::Settings>(c, "CharacterMovementSettings");
+    BindConfig<SoundsManager::Settings>(c, "SoundsManagerSettings");
     BindConfig<CannonSettings>(c, "FruitCannonSettings");
     BindConfig<Skins::SkinsConfig>(c, "SkinsConfig");
     BindConfig<Shop::ProductConfig>(c, "ProductConfig");
@@ -42,7 +44,6 @@ void GameSettingsInstaller::InstallBindings(Engine::Container& c) {
     BindConfig<DailyQuests::DailyQuestsConfig>(c, "DailyQuestsConfig");
     BindConfig<UI::WindowManager::Settings>(c, "WindowsSettings");
     BindConfig<RateUs::RateUsConfig>(c, "RateUsConfig");
-    BindConfig<SoundsManager::Settings>(c, "SoundsManagerSettings");
 }
 
 }  // namespace Kerfuzz
