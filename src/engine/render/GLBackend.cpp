@@ -372,7 +372,6 @@ void GLBackend::State::DrawList(const Engine::DrawList& list, const RenderPass& 
                 glUniform1f(p->shadowStrength, lighting.shadowStrength);
                 glUniform1i(p->shadowsOn, pass.shadows ? 1 : 0);
             }
-            glUniform1i(p->instanceStride, b.instanceStride);
             current = p;
         }
         const bool transparent = b.material->renderQueue >= 3000 && !shadowPass;

@@ -118,7 +118,6 @@ void Renderer::Unregister(MeshRenderer* r) {
 
 void Renderer::Register(Camera* c) {
     if (std::find(cameras_.begin(), cameras_.end(), c) == cameras_.end()) cameras_.push_back(c);
-    camerasSorted_ = false;
 }
 
 void Renderer::Unregister(Camera* c) { cameras_.erase(std::remove(cameras_.begin(), cameras_.end(), c), cameras_.end()); }
@@ -132,7 +131,6 @@ void Renderer::Unregister(Light* l) { lights_.erase(std::remove(lights_.begin(),
 const std::vector<Camera*>& Renderer::cameras() {
     // Depth may change at any time, so keep the order fresh; stable keeps enabling order on ties.
     std::stable_sort(cameras_.begin(), cameras_.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
-    camerasSorted_ = true;
     return cameras_;
 }
 

@@ -81,7 +81,6 @@ private:
     glm::ivec2 headlessSize_{1280, 720};
     std::vector<MeshRenderer*> renderers_;
     std::vector<Camera*> cameras_;
-    bool camerasSorted_ = true;
     std::vector<Light*> lights_;
     struct Overlay {
         int id;

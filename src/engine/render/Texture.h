@@ -73,6 +73,7 @@ public:
     static Texture* Get(std::string_view name);
     /// Registers a texture made in code under a name.
     static Texture* Add(std::string name, std::shared_ptr<Texture> texture);
+    /// Forgets every texture (tests); pointers handed out before are left dangling.
     static void Clear();
 };
 
