@@ -30,11 +30,80 @@ Frame& F() {
     return f;
 }
 
-template <class T>
-T* Enabled(const GameObject& go) {
-    T* c = go.GetComponent<T>();
-    return c && c->enabled() ? c : nullptr;
+/// The layout-relevant components of one object, found in a single pass (enabled ones only, except
+/// the rectangle itself).
+struct Parts {
+    RectTransform* rect = nullptr;
+    bool safeArea = false;
+    bool mask = false;
+    const ContentSizeFitter* fitter = nullptr;
+    const CanvasGroup* group = nullptr;
+    LayoutGroup* layout = nullptr;
+    const LayoutElement* element = nullptr;
+    const Text* text = nullptr;
+    Graphic* graphics[4] = {};
+    int graphicCount = 0;
+};
+
+enum class Kind { Rect, SafeArea, Mask, Fitter, Group, Element, Text, Graphic, Layout, Other, Unknown };
+
+/// What a component is for the layout, by its registered type name: a failing dynamic_cast costs far
+/// more than these comparisons, and the pass asks for every object every frame.
+Kind KindOf(std::string_view type) {
+    static constexpr std::pair<std::string_view, Kind> kKnown[] = {
+        {"RectTransform", Kind::Rect},       {"Image", Kind::Graphic},
+        {"Text", Kind::Text},                {"Button", Kind::Other},
+        {"LocalizedText", Kind::Other},      {"VerticalLayoutGroup", Kind::Layout},
+        {"HorizontalLayoutGroup", Kind::Layout}, {"GridLayoutGroup", Kind::Layout},
+        {"LayoutElement", Kind::Element},    {"ContentSizeFitter", Kind::Fitter},
+        {"CanvasGroup", Kind::Group},        {"RectMask2D", Kind::Mask},
+        {"SafeArea", Kind::SafeArea},        {"Toggle", Kind::Other},
+        {"ToggleGroup", Kind::Other},        {"Dropdown", Kind::Other},
+        {"ScrollRect", Kind::Other},         {"Scrollbar", Kind::Other},
+        {"EventTrigger", Kind::Other},       {"Canvas", Kind::Other},
+        {"OnScreenJoystickView", Kind::Graphic}, {"OnScreenButtonView", Kind::Graphic},
+        {"LookPadView", Kind::Graphic},
+    };
+    for (const auto& [name, kind] : kKnown)
+        if (name == type) return kind;
+    return Kind::Unknown;
 }
+
+Parts Gather(const GameObject& go) {
+    Parts p;
+    const Component* transform = &go.transform();
+    for (const auto& owned : go.components()) {
+        Component* c = owned.get();
+        if (c == transform || c->IsDestroyed()) continue;
+        Kind kind = KindOf(c->TypeName());
+        if (kind == Kind::Unknown) {  // a type of the game's own: only its bases matter here
+            if (dynamic_cast<Graphic*>(c)) kind = Kind::Graphic;
+            else if (dynamic_cast<LayoutGroup*>(c)) kind = Kind::Layout;
+            else continue;
+        }
+        if (kind == Kind::Rect) {
+            p.rect = static_cast<RectTransform*>(c);
+            continue;
+        }
+        if (!c->enabled()) continue;
+        switch (kind) {
+            case Kind::Text: p.text = static_cast<Text*>(c); [[fallthrough]];
+            case Kind::Graphic:
+                if (p.graphicCount < 4) p.graphics[p.graphicCount++] = static_cast<Graphic*>(c);
+                break;
+            case Kind::Layout: p.layout = static_cast<LayoutGroup*>(c); break;
+            case Kind::Element: p.element = static_cast<LayoutElement*>(c); break;
+            case Kind::Fitter: p.fitter = static_cast<ContentSizeFitter*>(c); break;
+            case Kind::Group: p.group = static_cast<CanvasGroup*>(c); break;
+            case Kind::SafeArea: p.safeArea = true; break;
+            case Kind::Mask: p.mask = true; break;
+            default: break;
+        }
+    }
+    return p;
+}
+
+glm::vec2 Preferred(const GameObject& go, const Parts& p, const UIFonts* fonts);
 
 glm::vec2 CurrentSize(const RectTransform& rt, glm::vec2 parentSize) {
     return parentSize * (rt.anchorMax - rt.anchorMin) + rt.sizeDelta;
@@ -45,15 +114,15 @@ std::vector<LayoutGroup::Child> LayoutChildren(const GameObject& go, glm::vec2 g
     std::vector<LayoutGroup::Child> out;
     for (Transform* t : go.transform().children()) {
         GameObject& child = t->gameObject();
-        auto* rt = child.GetComponent<RectTransform>();
-        if (!child.activeSelf() || !rt) continue;
-        const auto* element = Enabled<LayoutElement>(child);
-        if (element && element->ignoreLayout) continue;
+        if (!child.activeSelf()) continue;
+        const Parts parts = Gather(child);
+        if (!parts.rect || (parts.element && parts.element->ignoreLayout)) continue;
         LayoutGroup::Child c;
-        c.rect = rt;
-        c.current = CurrentSize(*rt, groupSize);
-        c.preferred = LayoutPass::PreferredSize(*rt, fonts);
-        if (element) c.flexible = {std::max(0.0f, element->flexibleWidth), std::max(0.0f, element->flexibleHeight)};
+        c.rect = parts.rect;
+        c.current = CurrentSize(*parts.rect, groupSize);
+        c.preferred = Preferred(child, parts, fonts);
+        if (parts.element)
+            c.flexible = {std::max(0.0f, parts.element->flexibleWidth), std::max(0.0f, parts.element->flexibleHeight)};
         out.push_back(c);
     }
     return out;
@@ -67,33 +136,33 @@ void Visit(GameObject& go, const Rect& parent, glm::vec2 unit, Rect clip, float 
 
 /// What every laid-out object does once its rectangle (`up`: pixels, y up) is known: group alpha,
 /// graphics, clipping, its layout group, then its children.
-void Finish(GameObject& go, RectTransform& rt, const Rect& up, glm::vec2 childUnit, Rect clip, float alpha,
+void Finish(GameObject& go, const Parts& p, const Rect& up, glm::vec2 childUnit, Rect clip, float alpha,
             bool raycastable) {
     Frame& f = F();
-    if (const auto* group = Enabled<CanvasGroup>(go)) {
-        alpha *= group->alpha;
-        raycastable = raycastable && group->blocksRaycasts;
+    if (p.group) {
+        alpha *= p.group->alpha;
+        raycastable = raycastable && p.group->blocksRaycasts;
     }
-    for (Graphic* g : go.GetComponents<Graphic>())
-        if (g->enabled()) f.drawables.push_back({g, clip, alpha, raycastable, childUnit.y});
-    if (Enabled<RectMask2D>(go)) clip = clip.Intersect(rt.screenRect());
-    if (auto* group = Enabled<LayoutGroup>(go)) group->Arrange(LayoutChildren(go, rt.localSize(), f.fonts), rt.localSize());
+    for (int i = 0; i < p.graphicCount; ++i) f.drawables.push_back({p.graphics[i], clip, alpha, raycastable, childUnit.y});
+    if (p.mask) clip = clip.Intersect(p.rect->screenRect());
+    if (p.layout) p.layout->Arrange(LayoutChildren(go, p.rect->localSize(), f.fonts), p.rect->localSize());
     for (Transform* t : go.transform().children())
         if (t->gameObject().activeSelf()) Visit(t->gameObject(), up, childUnit, clip, alpha, raycastable);
 }
 
 void Visit(GameObject& go, const Rect& parent, glm::vec2 unit, Rect clip, float alpha, bool raycastable) {
-    auto* rt = go.GetComponent<RectTransform>();
+    const Parts parts = Gather(go);
+    RectTransform* rt = parts.rect;
     if (!rt) return;  // not part of the UI
     Frame& f = F();
 
-    if (Enabled<SafeArea>(go) && parent.width > 0 && parent.height > 0) {
+    if (parts.safeArea && parent.width > 0 && parent.height > 0) {
         rt->anchorMin = (f.safe.min() - parent.min()) / parent.size();
         rt->anchorMax = (f.safe.max() - parent.min()) / parent.size();
         rt->sizeDelta = rt->anchoredPosition = {0, 0};
     }
-    if (const auto* fitter = Enabled<ContentSizeFitter>(go)) {
-        const glm::vec2 preferred = LayoutPass::PreferredSize(*rt, f.fonts);
+    if (const auto* fitter = parts.fitter) {
+        const glm::vec2 preferred = Preferred(go, parts, f.fonts);
         const glm::vec2 span = parent.size() / unit * (rt->anchorMax - rt->anchorMin);
         if (fitter->horizontalFit == ContentSizeFitter::FitMode::PreferredSize) rt->sizeDelta.x = preferred.x - span.x;
         if (fitter->verticalFit == ContentSizeFitter::FitMode::PreferredSize) rt->sizeDelta.y = preferred.y - span.y;
@@ -110,7 +179,7 @@ void Visit(GameObject& go, const Rect& parent, glm::vec2 unit, Rect clip, float 
     const glm::vec2 min = pivotAt - scaled * rt->pivot;
     const Rect up{min.x, min.y, scaled.x, scaled.y};
     rt->SetComputed(ToScreen(up, f.screen.y), ToScreen(parent, f.screen.y), unit, size / unit);
-    Finish(go, *rt, up, unit * scale, clip, alpha, raycastable);
+    Finish(go, parts, up, unit * scale, clip, alpha, raycastable);
 }
 
 }  // namespace
@@ -129,27 +198,32 @@ void LayoutPass::Run(glm::vec2 screen, const Rect& safeArea, const UIFonts* font
         if (go.transform().parent() && go.transform().parent()->gameObject().GetComponentInParent<Canvas>()) continue;
         const float k = canvas->ScaleFactorFor(screen);
         canvas->scaleFactor_ = k;
-        auto& rt = RectTransform::Of(go);
-        rt.SetComputed(whole, whole, {k, k}, screen / k);
-        Finish(go, rt, whole, {k, k}, whole, 1, true);
+        RectTransform::Of(go).SetComputed(whole, whole, {k, k}, screen / k);
+        Finish(go, Gather(go), whole, {k, k}, whole, 1, true);
     }
 }
 
 const std::vector<LayoutPass::Drawable>& LayoutPass::Drawables() { return F().drawables; }
 
 glm::vec2 LayoutPass::PreferredSize(RectTransform& rt, const UIFonts* fonts) {
-    GameObject& go = rt.gameObject();
+    return Preferred(rt.gameObject(), Gather(rt.gameObject()), fonts);
+}
+
+namespace {
+glm::vec2 Preferred(const GameObject& go, const Parts& p, const UIFonts* fonts) {
+    const RectTransform& rt = *p.rect;
     const glm::vec2 current = rt.anchorMin == rt.anchorMax ? rt.sizeDelta : rt.localSize();
     glm::vec2 preferred = current;
-    if (auto* group = go.GetComponent<LayoutGroup>(); group && group->enabled())
-        preferred = group->Preferred(LayoutChildren(go, current, fonts));
-    else if (auto* text = Enabled<Text>(go); text && fonts)
-        preferred = text->PreferredSize(fonts, current.x);
-    if (const auto* element = Enabled<LayoutElement>(go)) {
-        if (element->preferredWidth >= 0) preferred.x = element->preferredWidth;
-        if (element->preferredHeight >= 0) preferred.y = element->preferredHeight;
+    if (p.layout)
+        preferred = p.layout->Preferred(LayoutChildren(go, current, fonts));
+    else if (p.text && fonts)
+        preferred = p.text->PreferredSize(fonts, current.x);
+    if (p.element) {
+        if (p.element->preferredWidth >= 0) preferred.x = p.element->preferredWidth;
+        if (p.element->preferredHeight >= 0) preferred.y = p.element->preferredHeight;
     }
     return preferred;
 }
+}  // namespace
 
 }  // namespace Engine::UI
