@@ -9,12 +9,14 @@
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/ShapeSweep.h"
 
 namespace Engine::detail {
 
 namespace {
 
 constexpr float kLongestQuery = 1.0e5f;  // stands in for an endless ray
+constexpr int kCastsPerThread = 24;       // fewer than this per thread and waking one costs more than it saves
 
 const PhysicsHandle* HandleOf(const btCollisionObject* o) {
     return static_cast<const PhysicsHandle*>(o->getUserPointer());
@@ -61,6 +63,7 @@ void BoxLeaves(const btDbvtBroadphase& bp, const btVector3& min, const btVector3
 /// Keeps the nearest hit; hits at the very start are overlaps there and do not count.
 struct NearestSweep final : btCollisionWorld::ConvexResultCallback {
     const PhysicsHandle* handle = nullptr;
+    int part = -1;  // the shape part being tested (>= 0 when a compound is taken apart)
     int32_t mask = 0;
     Collider* collider = nullptr;
     btVector3 normal{0, 0, 0};
@@ -68,7 +71,7 @@ struct NearestSweep final : btCollisionWorld::ConvexResultCallback {
 
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         if (r.m_hitFraction <= 0 || r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
-        Collider* c = PhysicsWorld::PartCollider(*handle, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
+        Collider* c = PhysicsWorld::PartCollider(*handle, part >= 0 ? part : r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
         if (!c || !InMask(mask, *c)) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         collider = c;
@@ -81,6 +84,7 @@ struct NearestSweep final : btCollisionWorld::ConvexResultCallback {
 
 struct RayHits final : btCollisionWorld::RayResultCallback {
     const PhysicsHandle* handle = nullptr;
+    int part = -1;
     int32_t mask = 0;
     bool collectAll = false;
     struct Hit {
@@ -93,20 +97,24 @@ struct RayHits final : btCollisionWorld::RayResultCallback {
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         // A ray that starts inside a shape does not report it.
         if (r.m_hitFraction <= 0) return m_closestHitFraction;
-        Collider* c = PhysicsWorld::PartCollider(*handle, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
-        if (!c || !InMask(mask, *c)) return m_closestHitFraction;
+        Collider* c = PhysicsWorld::PartCollider(*handle, part >= 0 ? part : r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
+        if (!c) return m_closestHitFraction;
         const btVector3 n = normalInWorldSpace
                                 ? r.m_hitNormalLocal
                                 : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        return Add(c, r.m_hitFraction, n);
+    }
+    btScalar Add(Collider* c, btScalar fraction, const btVector3& n) {
+        if (!InMask(mask, *c)) return m_closestHitFraction;
         if (!collectAll) {
-            if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
-            m_closestHitFraction = r.m_hitFraction;
-            hits.assign(1, {c, r.m_hitFraction, n});
+            if (fraction >= m_closestHitFraction) return m_closestHitFraction;
+            m_closestHitFraction = fraction;
+            hits.assign(1, {c, fraction, n});
             return m_closestHitFraction;
         }
         auto it = std::find_if(hits.begin(), hits.end(), [&](const Hit& h) { return h.collider == c; });
-        if (it == hits.end()) hits.push_back({c, r.m_hitFraction, n});
-        else if (r.m_hitFraction < it->fraction) *it = {c, r.m_hitFraction, n};
+        if (it == hits.end()) hits.push_back({c, fraction, n});
+        else if (fraction < it->fraction) *it = {c, fraction, n};
         return m_closestHitFraction;
     }
 };
@@ -130,6 +138,21 @@ struct OverlapHits final : btCollisionWorld::ContactResultCallback {
 
 }  // namespace
 
+namespace {
+/// Runs `test(shape, worldTransform, part)` on a collision object's shape, or on each part of a compound.
+template <class F>
+void ForEachPart(const btCollisionObject& o, F&& test) {
+    const btCollisionShape* shape = o.getCollisionShape();
+    if (shape->isCompound()) {
+        const auto* compound = static_cast<const btCompoundShape*>(shape);
+        for (int i = 0; i < compound->getNumChildShapes(); ++i)
+            test(compound->getChildShape(i), o.getWorldTransform() * compound->getChildTransform(i), i);
+    } else {
+        test(shape, o.getWorldTransform(), -1);
+    }
+}
+}  // namespace
+
 bool PhysicsWorld::SphereCast(const SphereCastCommand& cmd, RaycastHit& hit) const {
     hit = RaycastHit{};
     const float len = glm::length(cmd.direction);
@@ -137,19 +160,42 @@ bool PhysicsWorld::SphereCast(const SphereCastCommand& cmd, RaycastHit& hit) con
     const glm::vec3 dir = cmd.direction / len;
     const float distance = std::min(cmd.distance, kLongestQuery);
     const float radius = std::max(cmd.radius, 1e-4f);
-    btSphereShape sphere(radius);
-    const btTransform from(btQuaternion::getIdentity(), ToBt(cmd.origin));
-    const btTransform to(btQuaternion::getIdentity(), ToBt(cmd.origin + dir * distance));
+    const btVector3 origin = ToBt(cmd.origin), btDir = ToBt(dir);
+    const btTransform from(btQuaternion::getIdentity(), origin);
+    const btTransform to(btQuaternion::getIdentity(), origin + btDir * distance);
     const bool triggers = WantsTriggers(cmd.queryTriggerInteraction);
 
-    NearestSweep best;
+    NearestSweep best;  // closest so far, as a fraction of the distance
     best.mask = cmd.layerMask;
+    btSphereShape sphere(radius);
     SweepLeaves(*broadphase_, from.getOrigin(), to.getOrigin(), btVector3(radius, radius, radius), [&](btCollisionObject* o) {
         const PhysicsHandle* h = HandleOf(o);
         if (!h || (h->kind == ObjectKind::Trigger && !triggers)) return;
         if (h->collider && !InMask(cmd.layerMask, *h->collider)) return;
         best.handle = h;
-        btCollisionWorld::objectQuerySingle(&sphere, from, to, o, o->getCollisionShape(), o->getWorldTransform(), best, 0);
+        ForEachPart(*o, [&](const btCollisionShape* shape, const btTransform& xf, int part) {
+            SweepHit sweep;
+            const btScalar reach = best.m_closestHitFraction * distance;
+            switch (SweepSphere(*shape, xf, origin, btDir, reach, radius, sweep)) {
+                case SweepResult::Hit: {
+                    Collider* c = PartCollider(*h, part);
+                    if (!c || !InMask(cmd.layerMask, *c) || sweep.distance <= 0) return;
+                    best.m_closestHitFraction = sweep.distance / distance;
+                    best.collider = c;
+                    best.normal = sweep.normal;
+                    best.point = sweep.point;
+                    return;
+                }
+                case SweepResult::Unsupported:
+                    if (!shape->isConvex() && !shape->isConcave()) return;
+                    best.part = part;
+                    btCollisionWorld::objectQuerySingle(&sphere, from, to, o, shape, xf, best, 0);
+                    best.part = -1;
+                    return;
+                default:
+                    return;  // a miss, or overlapping where the sweep starts
+            }
+        });
     });
     if (!best.collider) return false;
     hit.collider = best.collider;
@@ -166,8 +212,9 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
     if (len <= 0 || !(maxDistance > 0)) return false;
     const glm::vec3 dir = direction / len;
     const float distance = std::min(maxDistance, kLongestQuery);
-    const btTransform from(btQuaternion::getIdentity(), ToBt(origin));
-    const btTransform to(btQuaternion::getIdentity(), ToBt(origin + dir * distance));
+    const btVector3 btOrigin = ToBt(origin), btDir = ToBt(dir);
+    const btTransform from(btQuaternion::getIdentity(), btOrigin);
+    const btTransform to(btQuaternion::getIdentity(), btOrigin + btDir * distance);
     const bool triggers = WantsTriggers(qti);
 
     RayHits hits;
@@ -178,7 +225,23 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
         if (!h || (h->kind == ObjectKind::Trigger && !triggers)) return;
         if (h->collider && !InMask(mask, *h->collider)) return;
         hits.handle = h;
-        btCollisionWorld::rayTestSingle(from, to, o, o->getCollisionShape(), o->getWorldTransform(), hits);
+        ForEachPart(*o, [&](const btCollisionShape* shape, const btTransform& xf, int part) {
+            SweepHit sweep;
+            const btScalar reach = (hits.collectAll ? btScalar(1) : hits.m_closestHitFraction) * distance;
+            switch (SweepSphere(*shape, xf, btOrigin, btDir, reach, 0, sweep)) {
+                case SweepResult::Hit:
+                    if (Collider* c = PartCollider(*h, part); c && sweep.distance > 0)
+                        hits.Add(c, sweep.distance / distance, sweep.normal);
+                    return;
+                case SweepResult::Unsupported:
+                    hits.part = part;
+                    btCollisionWorld::rayTestSingle(from, to, o, shape, xf, hits);
+                    hits.part = -1;
+                    return;
+                default:
+                    return;
+            }
+        });
     });
     if (hits.hits.empty()) return false;
     std::sort(hits.hits.begin(), hits.hits.end(), [](const RayHits::Hit& a, const RayHits::Hit& b) { return a.fraction < b.fraction; });
@@ -237,7 +300,7 @@ void PhysicsWorld::SphereCastBatch(std::span<const SphereCastCommand> commands, 
     const int n = static_cast<int>(commands.size());
     const int threads = workerCount() + 1;
     const int grain = std::max(4, n / (threads * 4));
-    pool_->ParallelFor(n, grain, [&](int begin, int end) {
+    pool_->ParallelFor(n, grain, kCastsPerThread, [&](int begin, int end) {
         for (int i = begin; i < end; ++i) SphereCast(commands[static_cast<size_t>(i)], results[static_cast<size_t>(i)]);
     });
 }

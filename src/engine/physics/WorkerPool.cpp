@@ -6,17 +6,14 @@ namespace Engine {
 
 WorkerPool::WorkerPool(int workers) {
     workers = std::max(1, workers);
-    threads_.reserve(static_cast<size_t>(workers));
-    for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { WorkerMain(); });
+    for (int i = 0; i < workers; ++i) workers_.push_back(std::make_unique<Worker>());
+    for (auto& w : workers_) w->thread = std::thread([this, self = w.get()] { WorkerMain(*self); });
 }
 
 WorkerPool::~WorkerPool() {
-    {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
-    }
-    wake_.notify_all();
-    for (auto& t : threads_) t.join();
+    stop_.store(true, std::memory_order_release);
+    for (auto& w : workers_) w->wake.release();
+    for (auto& w : workers_) w->thread.join();
 }
 
 int WorkerPool::DefaultWorkerCount() {
@@ -32,38 +29,28 @@ void WorkerPool::RunSlices() {
     }
 }
 
-void WorkerPool::ParallelFor(int count, int grain, const std::function<void(int, int)>& body) {
+void WorkerPool::ParallelFor(int count, int grain, int minPerThread, const std::function<void(int, int)>& body) {
     if (count <= 0) return;
-    {
-        std::lock_guard lock(mutex_);
-        body_ = &body;
-        count_ = count;
-        grain_ = std::max(1, grain);
-        next_.store(0, std::memory_order_relaxed);
-        ++generation_;
-    }
-    wake_.notify_all();
+    body_ = &body;
+    count_ = count;
+    grain_ = std::max(1, grain);
+    next_.store(0, std::memory_order_relaxed);
+    // Waking a thread costs about as much as a few dozen small queries: only wake those that will help.
+    const int helpers = std::clamp(count / std::max(1, minPerThread) - 1, 0, workerCount());
+    running_.store(helpers, std::memory_order_relaxed);
+    for (int i = 0; i < helpers; ++i) workers_[static_cast<size_t>(i)]->wake.release();
     RunSlices();
-    // Every slice has been claimed; wait for the workers still running theirs (or still waking up).
-    std::unique_lock lock(mutex_);
-    done_.wait(lock, [&] { return busy_ == 0 && next_.load(std::memory_order_relaxed) >= count_; });
+    for (int left = running_.load(std::memory_order_acquire); left != 0; left = running_.load(std::memory_order_acquire))
+        running_.wait(left, std::memory_order_acquire);
     body_ = nullptr;
-    count_ = 0;
 }
 
-void WorkerPool::WorkerMain() {
-    uint64_t seen = 0;
-    std::unique_lock lock(mutex_);
+void WorkerPool::WorkerMain(Worker& self) {
     for (;;) {
-        wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
-        if (stop_) return;
-        seen = generation_;
-        if (!body_) continue;  // that loop is over already
-        ++busy_;
-        lock.unlock();
+        self.wake.acquire();
+        if (stop_.load(std::memory_order_acquire)) return;
         RunSlices();
-        lock.lock();
-        if (--busy_ == 0) done_.notify_one();
+        if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) running_.notify_one();
     }
 }
 

@@ -1,0 +1,188 @@
+#include "engine/physics/ShapeSweep.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Engine::detail {
+
+namespace {
+
+constexpr btScalar kNone = std::numeric_limits<btScalar>::max();
+
+/// Nearest entry of a ray into a sphere, or kNone. The ray must start outside.
+btScalar RaySphere(const btVector3& p, const btVector3& d, btScalar maxT, const btVector3& c, btScalar r) {
+    const btVector3 m = p - c;
+    const btScalar b = m.dot(d);
+    const btScalar q = m.length2() - r * r;
+    if (q > 0 && b > 0) return kNone;  // outside and moving away
+    const btScalar disc = b * b - q;
+    if (disc < 0) return kNone;
+    const btScalar t = std::max(btScalar(0), -b - std::sqrt(disc));
+    return t <= maxT ? t : kNone;
+}
+
+btVector3 ClosestOnSegment(const btVector3& p, const btVector3& a, const btVector3& b) {
+    const btVector3 ab = b - a;
+    const btScalar len2 = ab.length2();
+    if (len2 <= 0) return a;
+    const btScalar s = std::clamp((p - a).dot(ab) / len2, btScalar(0), btScalar(1));
+    return a + ab * s;
+}
+
+/// Nearest entry of a ray into a capsule (segment a-b, radius r), or kNone. The ray must start outside.
+btScalar RayCapsule(const btVector3& p, const btVector3& d, btScalar maxT, const btVector3& a, const btVector3& b,
+                    btScalar r) {
+    btScalar best = std::min(RaySphere(p, d, maxT, a, r), RaySphere(p, d, maxT, b, r));
+    const btVector3 ab = b - a;
+    const btScalar ab2 = ab.length2();
+    if (ab2 <= 0) return best;
+    // The side: an infinite cylinder, kept between the two end caps.
+    const btVector3 ao = p - a;
+    const btVector3 dd = d - ab * (d.dot(ab) / ab2);
+    const btVector3 mm = ao - ab * (ao.dot(ab) / ab2);
+    const btScalar A = dd.length2();
+    if (A > btScalar(1e-12)) {
+        const btScalar B = 2 * dd.dot(mm);
+        const btScalar C = mm.length2() - r * r;
+        const btScalar disc = B * B - 4 * A * C;
+        if (disc >= 0) {
+            const btScalar t = (-B - std::sqrt(disc)) / (2 * A);
+            if (t >= 0 && t <= maxT && t < best) {
+                const btScalar s = (ao + d * t).dot(ab) / ab2;
+                if (s >= 0 && s <= 1) best = t;
+            }
+        }
+    }
+    return best;
+}
+
+SweepResult Finish(btScalar t, const btVector3& center, const btVector3& surface, btScalar shapeRadius,
+                   const btVector3& fallbackNormal, SweepHit& hit) {
+    (void)t;
+    btVector3 n = center - surface;
+    const btScalar len = n.length();
+    n = len > btScalar(1e-7) ? n / len : fallbackNormal;
+    hit.normal = n;
+    hit.point = surface + n * shapeRadius;
+    return SweepResult::Hit;
+}
+
+SweepResult SweepSphereShape(const btVector3& c, btScalar shapeR, const btVector3& p, const btVector3& d,
+                             btScalar L, btScalar r, SweepHit& hit) {
+    const btScalar R = shapeR + r;
+    if ((p - c).length2() <= R * R) return SweepResult::Overlap;
+    const btScalar t = RaySphere(p, d, L, c, R);
+    if (t == kNone) return SweepResult::Miss;
+    hit.distance = t;
+    return Finish(t, p + d * t, c, shapeR, -d, hit);
+}
+
+SweepResult SweepCapsuleShape(const btVector3& a, const btVector3& b, btScalar shapeR, const btVector3& p,
+                              const btVector3& d, btScalar L, btScalar r, SweepHit& hit) {
+    const btScalar R = shapeR + r;
+    if ((p - ClosestOnSegment(p, a, b)).length2() <= R * R) return SweepResult::Overlap;
+    const btScalar t = RayCapsule(p, d, L, a, b, R);
+    if (t == kNone) return SweepResult::Miss;
+    hit.distance = t;
+    const btVector3 center = p + d * t;
+    return Finish(t, center, ClosestOnSegment(center, a, b), shapeR, -d, hit);
+}
+
+btVector3 Corner(const btVector3& h, int bits) {
+    return {bits & 1 ? h.x() : -h.x(), bits & 2 ? h.y() : -h.y(), bits & 4 ? h.z() : -h.z()};
+}
+
+/// A sphere swept against a box centred at the origin with half extents h (box space).
+SweepResult SweepBoxLocal(const btVector3& h, const btVector3& p, const btVector3& d, btScalar L, btScalar r,
+                          SweepHit& hit) {
+    const btVector3 inside(std::clamp(p.x(), -h.x(), h.x()), std::clamp(p.y(), -h.y(), h.y()),
+                           std::clamp(p.z(), -h.z(), h.z()));
+    if ((p - inside).length2() <= r * r) return SweepResult::Overlap;
+
+    // Entry into the box grown by r on every side (slabs).
+    btScalar tmin = 0, tmax = L;
+    int entryAxis = -1;
+    btScalar entrySign = 0;
+    for (int i = 0; i < 3; ++i) {
+        const btScalar e = h[i] + r;
+        if (std::abs(d[i]) < btScalar(1e-12)) {
+            if (p[i] < -e || p[i] > e) return SweepResult::Miss;
+            continue;
+        }
+        const btScalar inv = 1 / d[i];
+        btScalar t1 = (-e - p[i]) * inv, t2 = (e - p[i]) * inv;
+        btScalar sign = -1;  // entering through the min face
+        if (t1 > t2) {
+            std::swap(t1, t2);
+            sign = 1;
+        }
+        if (t1 > tmin) {
+            tmin = t1;
+            entryAxis = i;
+            entrySign = sign;
+        }
+        tmax = std::min(tmax, t2);
+        if (tmin > tmax) return SweepResult::Miss;
+    }
+    const btVector3 q = p + d * tmin;
+    int u = 0, v = 0;
+    if (r > 0)
+        for (int i = 0; i < 3; ++i) {
+            if (q[i] < -h[i]) u |= 1 << i;
+            if (q[i] > h[i]) v |= 1 << i;
+        }
+    const int m = u | v;
+    btScalar t = tmin;
+    if (m == 7) {
+        // Near a corner: the nearest of the three edges meeting there.
+        const btVector3 c = Corner(h, v);
+        t = std::min({RayCapsule(p, d, L, c, Corner(h, v ^ 1), r), RayCapsule(p, d, L, c, Corner(h, v ^ 2), r),
+                      RayCapsule(p, d, L, c, Corner(h, v ^ 4), r)});
+    } else if (m != 0 && (m & (m - 1)) != 0) {
+        // Near an edge: the capsule around it.
+        t = RayCapsule(p, d, L, Corner(h, u ^ 7), Corner(h, v), r);
+    }
+    if (t == kNone || t > L) return SweepResult::Miss;
+    hit.distance = t;
+    const btVector3 center = p + d * t;
+    const btVector3 surface(std::clamp(center.x(), -h.x(), h.x()), std::clamp(center.y(), -h.y(), h.y()),
+                            std::clamp(center.z(), -h.z(), h.z()));
+    btVector3 face(0, 0, 0);
+    if (entryAxis >= 0) face[entryAxis] = entrySign;
+    return Finish(t, center, surface, 0, face, hit);
+}
+
+}  // namespace
+
+SweepResult SweepSphere(const btCollisionShape& shape, const btTransform& xf, const btVector3& from,
+                        const btVector3& dir, btScalar length, btScalar radius, SweepHit& hit) {
+    switch (shape.getShapeType()) {
+        case SPHERE_SHAPE_PROXYTYPE:
+            return SweepSphereShape(xf.getOrigin(), static_cast<const btSphereShape&>(shape).getRadius(), from, dir,
+                                    length, radius, hit);
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto& cap = static_cast<const btCapsuleShape&>(shape);
+            btVector3 axis(0, 0, 0);
+            axis[cap.getUpAxis()] = cap.getHalfHeight();
+            const btVector3 a = xf(-axis), b = xf(axis);
+            return SweepCapsuleShape(a, b, cap.getRadius(), from, dir, length, radius, hit);
+        }
+        case BOX_SHAPE_PROXYTYPE: {
+            const auto& box = static_cast<const btBoxShape&>(shape);
+            const btMatrix3x3& basis = xf.getBasis();
+            const btVector3 p = basis.transpose() * (from - xf.getOrigin());
+            const btVector3 d = basis.transpose() * dir;
+            const SweepResult result = SweepBoxLocal(box.getHalfExtentsWithMargin(), p, d, length, radius, hit);
+            if (result == SweepResult::Hit) {
+                hit.point = xf(hit.point);
+                hit.normal = basis * hit.normal;
+            }
+            return result;
+        }
+        default:
+            return SweepResult::Unsupported;
+    }
+}
+
+}  // namespace Engine::detail
