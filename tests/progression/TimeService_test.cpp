@@ -2,6 +2,8 @@
 // fallbacks, the stored reference, the per-frame clock and the refresh on the menu scene; timers
 // and the text form of durations.
 #include <gtest/gtest.h>
+
+#include <chrono>
 #include <httplib.h>
 
 #include <atomic>
@@ -68,6 +70,8 @@ public:
         server_.set_keep_alive_max_count(1);  // one answer per connection: idle ones would hold server threads
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // stop() before the listen loop has begun would be missed and leave join() waiting forever.
+        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~TimeServer() {
         server_.stop();

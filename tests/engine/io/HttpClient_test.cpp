@@ -56,6 +56,8 @@ protected:
         port_ = server_.bind_to_any_port("127.0.0.1");
         ASSERT_GT(port_, 0);
         thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // stop() before the listen loop has begun would be missed and leave join() waiting forever.
+        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     void TearDown() override {
@@ -247,6 +249,7 @@ TEST_F(HttpsVerificationTest, CertificatesAndHostNamesAreChecked) {
         });
         const int port = server.bind_to_any_port("127.0.0.1");
         std::thread thread([&] { server.listen_after_bind(); });
+        while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
         HttpClient::Options options;
         if (c.trusted) options.caInfoPath = Cert(c.serverCert);

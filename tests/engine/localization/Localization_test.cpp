@@ -1,6 +1,8 @@
 // The localization package: CSV tables, merging sources, languages and the current language,
 // right-to-left fixing, and the online refresh.
 #include <gtest/gtest.h>
+
+#include <chrono>
 #include <httplib.h>
 
 #include <cstdlib>
@@ -96,9 +98,13 @@ class LocalizationManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (const char* v = std::getenv("LC_ALL")) savedLocale_ = v;
+        Restart();
+        SetLocale("C.UTF-8");
+    }
+    // The package as at a new start of the game, over the fixture tables.
+    static void Restart() {
         LocalizationManager::Reset();
         LocalizationManager::SetTablesDirectory(std::string(KERFUZZ_FIXTURES_DIR) + "/localization/tables");
-        SetLocale("C.UTF-8");
     }
     void TearDown() override {
         LocalizationManager::Reset();
@@ -120,7 +126,7 @@ TEST_F(LocalizationManagerTest, TheFirstLanguageIsTheSystemLocalesWhenAvailableE
     };
     for (const auto& c : {Case{"ru_RU.UTF-8", "ru-RU"}, Case{"pt_PT.UTF-8@euro", "pt-BR"}, Case{"de_AT", "de-DE"},
                           Case{"ja_JP.UTF-8", "en-US"}, Case{"C", "en-US"}, Case{"", "en-US"}}) {
-        LocalizationManager::Reset();
+        Restart();
         SetLocale(c.locale);
         LocalizationManager::InitializeIfNeeded();
         EXPECT_EQ(LocalizationManager::CurrentLanguageCode(), c.code) << c.locale;
@@ -192,6 +198,8 @@ protected:
         server_.set_keep_alive_max_count(1);  // one answer per connection: idle ones would hold server threads
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // stop() before the listen loop has begun would be missed and leave join() waiting forever.
+        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         LocalizationManager::AddLocalizeListener([this] { ++notified_; });
     }
     void TearDown() override {
