@@ -273,6 +273,26 @@ TEST_F(SimulationTest, ConstraintsDragAndKinematicSwitching) {
     EXPECT_NEAR(rb.velocity().z, 10.0f * std::pow(0.98f, 50.0f), 0.01f);
 }
 
+TEST_F(SimulationTest, RestingBodiesFallAsleepAndWakeWhenDisturbed) {
+    Ground();
+    auto& box = Box("Box", {0, 0.5f, 0}, {1, 1, 1}, 1.0f);
+    auto& rb = *box.GetComponent<Rigidbody>();
+    Steps(200);
+    EXPECT_TRUE(rb.IsSleeping());
+    rb.WakeUp();
+    EXPECT_FALSE(rb.IsSleeping());
+    rb.Sleep();
+    EXPECT_TRUE(rb.IsSleeping());
+    // A body landing on a sleeper wakes it.
+    Box("Drop", {0, 3, 0}, {1, 1, 1}, 5.0f);
+    Steps(30);
+    EXPECT_FALSE(rb.IsSleeping());
+    rb.AddForce({0, 0, 50}, ForceMode::Impulse);  // any push wakes it too
+    rb.Sleep();
+    rb.AddForce({0, 0, 50}, ForceMode::Impulse);
+    EXPECT_FALSE(rb.IsSleeping());
+}
+
 TEST_F(SimulationTest, KinematicBodiesMovedByCodePushAndReportTheirVelocity) {
     Ground();
     auto& pusher = Box("Pusher", {-3, 0.5f, 0}, {1, 1, 1});
