@@ -125,8 +125,16 @@ protected:
         time_->SetUptimeReader(std::move(uptime));
         time_->Initialize();
     }
-    bool WaitValid(int frames = 100000) {
-        return Engine::Loop::RunUntil([this] { return time_->IsTimeValidate(); }, frames);
+    // Frames until the time is valid, bounded by wall time: the answers arrive over real sockets,
+    // and on a busy machine a fixed number of empty frames can pass before the first one.
+    bool WaitValid(double seconds = 30) {
+        const auto start = std::chrono::steady_clock::now();
+        while (!time_->IsTimeValidate()) {
+            if (std::chrono::steady_clock::now() - start > std::chrono::duration<double>(seconds)) return false;
+            Engine::Loop::RunFrame(1.0f / 60);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return true;
     }
     void StoreReference(DateTime time, double uptime) {
         Engine::PreferencesStore store(":memory:");
