@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "UiTestScene.h"
+#include "engine/core/Scene.h"
 #include "engine/input/LookPad.h"
 #include "engine/input/OnScreenButton.h"
 #include "engine/input/OnScreenJoystick.h"
@@ -302,6 +304,40 @@ TEST_F(UiTest, TheInputKitControlsFollowTheirRectangles) {
     EXPECT_TRUE(pad->IsPressed());
     EventSystem::PointerUp(3, {800, 100});
     EXPECT_FALSE(pad->IsPressed());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UiTest, ControlsBuiltFromSceneDataFindTheirPartsByPath) {
+    Engine::SceneManager::RegisterSceneData("Menu", nlohmann::json::parse(R"({"objects":[
+      {"name":"Canvas","components":[{"type":"Canvas","sortingOrder":3}],"children":[
+        {"name":"Play","components":[
+           {"type":"RectTransform","anchorMin":[0.5,0],"anchorMax":[0.5,0],"anchoredPosition":[0,120],"sizeDelta":[360,110]},
+           {"type":"Image","color":"#33B34DFF","cornerRadius":12},
+           {"type":"Button","targetGraphic":"./Shade","pressedColor":[0.5,0.5,0.5,1]}],
+         "children":[{"name":"Shade","components":[{"type":"RectTransform","stretch":true},{"type":"Image","raycastTarget":false}]}]},
+        {"name":"Language","components":[
+           {"type":"RectTransform","sizeDelta":[300,60]},{"type":"Image"},
+           {"type":"Dropdown","options":["English","Deutsch"],"value":1,"captionText":"./Caption"}],
+         "children":[{"name":"Caption","components":[{"type":"RectTransform","stretch":true},{"type":"Text","fontSize":30}]}]}]}]})"));
+    Engine::Scene* scene = Engine::SceneManager::LoadScene("Menu");
+    ASSERT_NE(scene, nullptr);
+    Engine::GameObject* play = scene->Find("Canvas/Play");
+    ASSERT_NE(play, nullptr);
+    auto* button = play->GetComponent<Engine::UI::Button>();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->targetGraphic, scene->Find("Canvas/Play/Shade")->GetComponent<Engine::UI::Image>());
+    EXPECT_NEAR(play->GetComponent<Engine::UI::Image>()->color.g, 0xB3 / 255.0f, 1e-4f);
+
+    int clicks = 0;
+    button->onClick.AddListener([&] { ++clicks; });
+    EventSystem::Click(Centre(*play));  // the shade lets pointers through to the button's own image
+    EXPECT_EQ(clicks, 1);
+    auto* dropdown = scene->Find("Canvas/Language")->GetComponent<Engine::UI::Dropdown>();
+    Engine::Loop::RunFrame(1.0f / 60);
+    EXPECT_EQ(dropdown->captionText->text, "Deutsch");
 }
 
 }  // namespace
