@@ -151,6 +151,11 @@ std::string SaveManager::WriteDocument(const RecordMap& map) {
 }
 
 void SaveManager::ForceSave() {
+    // Before the documents were read a save would replace them with empty ones.
+    if (_saveDates.empty()) {
+        Engine::Log::Error("SaveManager: save asked for before the save documents were read; nothing is written");
+        return;
+    }
     const std::string main = WriteDocument(_saveDates);
     const std::string local = WriteDocument(_localSaveDates);
 

@@ -257,6 +257,7 @@ TEST_F(SaveManagerTest, EveryRecordRoundTrips) {
         std::map<std::string, DateTimeUnasleepData>{{"TimeSystemUnasleep", {DateTime(2026, 4, 5, 6, 7, 8, DateTimeKind::Utc), 98765.4321}}};
     saves.GetSaveData<RateUsSaveData>()->IsRateUsAccept = true;
     saves.ForceSave();
+    const int64_t shopTicks = shop->DateTimeUpdate.Ticks();
     const std::string main = store_.GetString(SaveManager::SAVE_KEY);
     const std::string local = store_.GetString(SaveManager::LOCAL_SAVE_KEY);
 
@@ -266,7 +267,7 @@ TEST_F(SaveManagerTest, EveryRecordRoundTrips) {
     again.ForceSave();
     EXPECT_EQ(store_.GetString(SaveManager::SAVE_KEY), main);
     EXPECT_EQ(store_.GetString(SaveManager::LOCAL_SAVE_KEY), local);
-    EXPECT_EQ(again.GetSaveData<ShopSaveData>()->DateTimeUpdate.Ticks(), shop->DateTimeUpdate.Ticks());
+    EXPECT_EQ(again.GetSaveData<ShopSaveData>()->DateTimeUpdate.Ticks(), shopTicks);
     EXPECT_EQ(again.GetSaveData<VipSaveData>()->LastRewardDay(), DateTime(2026, 3, 4, 5, 6, 7));
     EXPECT_EQ(again.GetSaveData<EconomySaveData>()->HardMoney(), 2147483647);
 }
@@ -276,6 +277,17 @@ public:
     int32_t Value = 0;
     static constexpr auto SaveFields() { return std::tuple{Field("Value", &UnregisteredSaveData::Value)}; }
 };
+
+TEST_F(SaveManagerTest, ASaveBeforeTheDocumentsWereReadWritesNothing) {
+    store_.SetString(SaveManager::SAVE_KEY, Fixture("main_economy_only.json"));
+    SaveManager early;
+    early.SetPreferencesStore(store_);
+    Engine::ScopedLogCapture log;
+    early.ForceSave();
+    EXPECT_EQ(log->Count(LogLevel::Error, "nothing is written"), 1);
+    EXPECT_EQ(store_.GetString(SaveManager::SAVE_KEY), Fixture("main_economy_only.json"));
+    EXPECT_FALSE(store_.HasKey(SaveManager::LOCAL_SAVE_KEY));
+}
 
 TEST_F(SaveManagerTest, RecordsAreFoundInBothDocumentsAndUnknownTypesAreReported) {
     SaveManager& saves = Start();
