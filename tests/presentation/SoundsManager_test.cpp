@@ -152,7 +152,9 @@ TEST_F(SoundsManagerTest, ABusyVoiceIsCutOffOnlyWhenInterruptableAndPriorityGets
         // When the clip has played out the voices are released and serve again; the extra one is gone.
         RunFor(0.6f);
         EXPECT_FALSE(first->enabled()) << c.what;
-        if (c.priority) EXPECT_FALSE(Engine::World::Get().IsAlive(thirdId)) << c.what;
+        if (c.priority) {
+            EXPECT_FALSE(Engine::World::Get().IsAlive(thirdId)) << c.what;
+        }
         EXPECT_NE(sounds_->PlaySound("step"), nullptr) << c.what;
     }
 }
