@@ -57,8 +57,6 @@ void Scrollbar::OnPointerDown(const PointerEventData& e) {
     if (IsInteractable()) SetValue(ValueAt(e.position));
 }
 
-void Scrollbar::OnBeginDrag(const PointerEventData&) {}
-
 void Scrollbar::OnDrag(const PointerEventData& e) {
     if (IsInteractable()) SetValue(ValueAt(e.position));
 }

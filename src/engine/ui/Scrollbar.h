@@ -9,7 +9,7 @@ namespace Engine::UI {
 
 class RectTransform;
 
-class Scrollbar final : public Selectable, public IBeginDragHandler, public IDragHandler {
+class Scrollbar final : public Selectable, public IDragHandler {
 public:
     KERFUZZ_COMPONENT_TYPE(Scrollbar)
 
@@ -26,7 +26,6 @@ public:
     void SetSize(float s);
 
     void OnPointerDown(const PointerEventData& e) override;
-    void OnBeginDrag(const PointerEventData& e) override;
     void OnDrag(const PointerEventData& e) override;
     void Start() override { UpdateHandle(); }
     void Read(ComponentReader& r) override;
