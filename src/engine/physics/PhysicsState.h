@@ -62,6 +62,7 @@ struct BodyState {
     glm::vec3 movePosition{0.0f};
     glm::quat moveRotation{1, 0, 0, 0};
     bool movedThisStep = false;
+    bool aabbStale = false;  ///< moved since its broadphase box was last refreshed
     glm::vec3 preStepVelocity{0.0f};
     int slot = -1;
 };

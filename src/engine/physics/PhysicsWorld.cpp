@@ -523,6 +523,25 @@ void PhysicsWorld::Sync() {
 
 void PhysicsWorld::SyncForQuery() {
     if (dirtySinceSync_ || syncedFrame_ != Time::frameCount()) Sync();
+    if (aabbsStale_) RefreshStaleAabbs(true);
+}
+
+void PhysicsWorld::MarkAabbStale(BodyState& s) {
+    if (!s.inWorld) return;
+    s.aabbStale = true;
+    aabbsStale_ = true;
+}
+
+void PhysicsWorld::RefreshStaleAabbs(bool activeToo) {
+    // The step itself re-boxes every active body first thing, so before a step only the sleeping
+    // ones need it; queries need them all.
+    for (Rigidbody* rb : bodies_) {
+        auto& s = *rb->sim_;
+        if (!s.aabbStale) continue;
+        s.aabbStale = false;
+        if (s.inWorld && (activeToo || !s.body->isActive())) world_->updateSingleAabb(s.body.get());
+    }
+    aabbsStale_ = false;
 }
 
 void PhysicsWorld::SyncTransforms() {
@@ -555,7 +574,7 @@ void PhysicsWorld::SyncTransforms() {
                     }
                     s.compound->recalculateLocalAabb();
                 }
-                if (s.inWorld) world_->updateSingleAabb(&body);
+                MarkAabbStale(s);
                 s.syncedVersion = t.version();
             }
         } else if (s.compound) {
@@ -573,7 +592,7 @@ void PhysicsWorld::SyncTransforms() {
             }
             if (moved) {
                 s.compound->recalculateLocalAabb();
-                if (s.inWorld) world_->updateSingleAabb(&body);
+                MarkAabbStale(s);
             }
         }
         if (s.hasMovePosition || s.hasMoveRotation) {
@@ -592,7 +611,7 @@ void PhysicsWorld::SyncTransforms() {
                 s.movedThisStep = true;  // the step turns the motion into velocity; WriteBack moves the object
             }
             s.hasMovePosition = s.hasMoveRotation = false;
-            if (s.inWorld) world_->updateSingleAabb(&body);
+            MarkAabbStale(s);
         }
         if (s.handle.layer != rb->gameObject().layer()) {
             s.handle.layer = rb->gameObject().layer();
@@ -656,6 +675,7 @@ void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
 void PhysicsWorld::Step(float dt) {
     if (dt <= 0) return;
     Sync();
+    if (aabbsStale_) RefreshStaleAabbs(false);
     for (Rigidbody* rb : bodies_) {
         auto& s = *rb->sim_;
         if (!s.inWorld) continue;
@@ -692,7 +712,7 @@ void PhysicsWorld::WriteBack() {
         Transform& t = rb->transform();
         t.SetPositionAndRotation(ToGlm(f.getOrigin()) - r * s.com, r);
         s.syncedVersion = t.version();
-        world_->updateSingleAabb(&body);
+        MarkAabbStale(s);
     }
 }
 

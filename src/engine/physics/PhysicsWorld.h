@@ -97,6 +97,8 @@ private:
     void RemoveBodyFromWorld(Rigidbody& rb);
     void Readd(btCollisionObject& o);
     void SyncTransforms();
+    void MarkAabbStale(BodyState& s);
+    void RefreshStaleAabbs(bool activeToo);
     void WriteBack();
     void GatherContacts();
     void Deliver();
@@ -128,6 +130,7 @@ private:
     uint64_t removals_ = 0;                // colliders that left the simulation, ever
     int64_t syncedFrame_ = -1;
     bool dirtySinceSync_ = true;
+    bool aabbsStale_ = false;  // some body moved without its broadphase box following yet
     uint32_t serialCounter_ = 0;
 };
 
