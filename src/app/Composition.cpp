@@ -4,6 +4,7 @@
 
 #include "core/DeploymentSettings.h"
 #include "core/EventManager.h"
+#include "core/Events.h"
 #include "core/GameEventsInstaller.h"
 #include "core/GameManager.h"
 #include "core/GameSettingsInstaller.h"
@@ -26,6 +27,8 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Render.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/UI.h"
+#include "ui/LocalizationWrapper.h"
 
 namespace Kerfuzz::App {
 
@@ -47,6 +50,7 @@ bool InstallEngine(bool headless) {
     Engine::Physics::Install();
     Engine::Tweens::Install();
     const bool windowOk = Engine::Render::Install(headless);
+    Engine::UI::Install(headless || !windowOk);
     Engine::Audio::SetClipsRoot(Engine::Paths::GeneratedDir() + "/sounds");
     Engine::Audio::DeviceSettings audio;
     if (headless) audio.driver = "dummy";
@@ -55,6 +59,7 @@ bool InstallEngine(bool headless) {
 }
 
 void ShutdownEngine() {
+    Engine::UI::Shutdown();
     Engine::Audio::Shutdown();
     Engine::Render::Shutdown();
     Engine::Physics::Shutdown();
@@ -80,12 +85,19 @@ Composition::Composition(Options options) : options_(std::move(options)) {
     container_->Build();
     GameEventsInstaller::InstallBindings(container_->Resolve<EventManager>());
 
+    // Texts on screen translate through the localization facade and redraw when it changes.
+    Engine::UI::SetTranslator([](const std::string& term) { return Localization::LocalizationWrapper::GetLoc(term); });
+    container_->Resolve<EventManager>().Subscribe<Event::LocalizationUpdateEvent>(
+        this, [] { Engine::UI::NotifyTranslationsChanged(); });
+
     Engine::Container* c = container_.get();
     Engine::SceneManager::SetInjector([c](Engine::Component& component) { component.Inject(*c); });
     Engine::Loop::hooks().tick.push_back([c] { c->Tick(); });
 }
 
 Composition::~Composition() {
+    container_->Resolve<EventManager>().Unsubscribe<Event::LocalizationUpdateEvent>(this);
+    Engine::UI::SetTranslator({});
     container_->Dispose();
     Engine::Platform::AnalyticsSink::Flush();
     // Scene objects go before the services they point at.

@@ -126,9 +126,9 @@ void Image::Read(ComponentReader& r) {
     std::string name;
     if (r.Field("sprite", name) && !name.empty()) SetSprite(name);
     int t = 0;
-    if (r.Field("type", t)) {
+    if (r.Field("imageType", t)) {
         if (t == 0 || t == 3) type = static_cast<Type>(t);
-        else r.FieldError("type", "expected 0 (Simple) or 3 (Filled)");
+        else r.FieldError("imageType", "expected 0 (Simple) or 3 (Filled)");
     }
     int m = 0;
     if (r.Field("fillMethod", m)) {
