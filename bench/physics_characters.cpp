@@ -30,6 +30,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/routines/Routines.h"
+#include "engine/core/Runtime.h"
 
 namespace {
 
@@ -124,12 +125,7 @@ public:
 
 private:
     static void Reset() {
-        Engine::SceneManager::Reset();
-        Engine::World::Get().Clear();
-        Engine::Routines::Clear();
-        Engine::UpdateDispatcher::Clear();
-        Engine::Loop::Reset();
-        Engine::Time::Reset();
+        Engine::ResetRuntime();
     }
     std::unique_ptr<Engine::Container> container_;
     std::vector<CharacterMovement*> characters_;

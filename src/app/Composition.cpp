@@ -14,6 +14,8 @@
 #include "engine/core/Loop.h"
 #include "engine/core/Paths.h"
 #include "engine/core/PhysicsSettings.h"
+#include "engine/core/Runtime.h"
+#include "engine/localization/LocalizationManager.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -33,14 +35,9 @@
 namespace Kerfuzz::App {
 
 void ResetEngine() {
-    Engine::SceneManager::Reset();
-    Engine::World::Get().Clear();
-    Engine::Routines::Clear();
-    Engine::UpdateDispatcher::Clear();
-    Engine::Tweens::Clear();
-    Engine::Loop::Reset();
+    Engine::ResetRuntime();
     Engine::Input::Reset();
-    Engine::Time::Reset();
+    Engine::LocalizationManager::Reset();
     Engine::PhysicsSettings::SetGravity({0.0f, -9.81f, 0.0f});
 }
 

@@ -49,6 +49,8 @@ void Apply(const std::string& name, const std::string& value) {
     if (name == "UrlTimeServers") {
         auto parts = SplitList(value);
         Configs::SetUrlTimeServers(parts[0], parts[1]);
+    } else if (name == "LocalizationSourceUrl") {
+        Configs::LocalizationSourceUrl = value;
     }
 }
 
@@ -138,6 +140,7 @@ std::vector<std::string> DeploymentSettings::Names() {
 void DeploymentSettings::Reset() {
     Configs::SetUrlTimeServers("https://worldtimeapi.org/api/timezone/Etc/UTC",
                                "http://worldclockapi.com/api/json/utc/now");
+    Configs::LocalizationSourceUrl.clear();
     Table().clear();
 }
 

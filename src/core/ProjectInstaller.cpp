@@ -25,6 +25,7 @@
 #include "progression/ShopManager.h"
 #include "progression/SkinsManager.h"
 #include "progression/TimeManager.h"
+#include "progression/Timer.h"
 #include "ui/LocalizationWrapper.h"
 #include "ui/WindowManager.h"
 
@@ -63,6 +64,8 @@ void ProjectInstaller::InstallBindings(Engine::Container& c) {
     c.BindSingle<Character::CharacterMovementSystem>();
     c.BindSingle<RateUs::RateUsManager>();
     c.BindSingle<Localization::LocalizationWrapper>();
+    c.BindFactory<TimeUtils::Timer::Factory>();
+    // The battle-pass view pools join here once the battle-pass screens exist.
 }
 
 }  // namespace Kerfuzz

@@ -39,8 +39,6 @@ public:
     /// Place per level of the current session, in level order (memory only).
     const std::vector<int>& OccupiedPlaces() const { return _occupiedPlaces; }
     void SetPlace(int place) { _occupiedPlaces.push_back(place); }
-    /// Same as SetPlace (the name the game flow code calls).
-    void AddOccupiedPlace(int place) { SetPlace(place); }
     void ResetForSession() { _occupiedPlaces = {}; }
 
 private:

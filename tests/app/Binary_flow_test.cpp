@@ -25,7 +25,10 @@ Result RunKerfuzz(const std::string& args) {
         env += rest.substr(0, space) + " ";
         rest = rest.substr(space + 1);
     }
-    const std::string cmd = env + std::string(KERFUZZ_BINARY) + " " + rest + " 2>&1";
+    // Game runs ask loopback time services, where nothing listens: no name lookups, no waiting.
+    const bool plays = rest.find("--headless") != std::string::npos;
+    const std::string offline = plays ? " --set UrlTimeServers=http://127.0.0.1:1/a,http://127.0.0.1:1/b" : "";
+    const std::string cmd = env + std::string(KERFUZZ_BINARY) + " " + rest + offline + " 2>&1";
     Result r{-1, {}};
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;

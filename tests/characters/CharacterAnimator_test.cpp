@@ -17,6 +17,7 @@
 #include "engine/render/MeshPrimitives.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/routines/Routines.h"
+#include "engine/core/Runtime.h"
 
 namespace GameWorld::Characters {
 namespace {
@@ -40,12 +41,7 @@ protected:
     }
     void TearDown() override { Reset(); }
     static void Reset() {
-        Engine::SceneManager::Reset();
-        Engine::World::Get().Clear();
-        Engine::Routines::Clear();
-        Engine::UpdateDispatcher::Clear();
-        Engine::Loop::Reset();
-        Engine::Time::Reset();
+        Engine::ResetRuntime();
     }
 
     CharacterAnimation* A(const char* n) {

@@ -24,6 +24,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/routines/Routines.h"
+#include "engine/core/Runtime.h"
 #include "presentation/ShadersManager.h"
 #include "progression/PlayerManager.h"
 #include "progression/PlayerSaveData.h"
@@ -56,12 +57,7 @@ protected:
     }
     void TearDown() override { Reset(); }
     static void Reset() {
-        Engine::SceneManager::Reset();
-        Engine::World::Get().Clear();
-        Engine::Routines::Clear();
-        Engine::UpdateDispatcher::Clear();
-        Engine::Loop::Reset();
-        Engine::Time::Reset();
+        Engine::ResetRuntime();
     }
 
     /// An object with a renderer over the shared material and a skin controller (woken, not started).

@@ -22,6 +22,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/routines/Routines.h"
+#include "engine/core/Runtime.h"
 
 namespace {
 
@@ -45,12 +46,7 @@ protected:
         Engine::Physics::Shutdown();
     }
     static void Clean() {
-        Engine::SceneManager::Reset();
-        Engine::World::Get().Clear();
-        Engine::Routines::Clear();
-        Engine::UpdateDispatcher::Clear();
-        Engine::Loop::Reset();
-        Engine::Time::Reset();
+        Engine::ResetRuntime();
         Input::Reset();
     }
     static void Frames(int n = 1) { Engine::Loop::RunFrames(n, kDt); }

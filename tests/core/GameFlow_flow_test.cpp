@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Composition.h"
+#include "core/Configs.h"
 #include "core/EventManager.h"
 #include "core/Events.h"
 #include "core/GameManager.h"
@@ -31,6 +32,8 @@ class GameFlowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Kerfuzz::App::ResetEngine();
+        // Nothing listens there: the time service falls back at once, with no name lookups.
+        Kerfuzz::Configs::SetUrlTimeServers("http://127.0.0.1:1/api/timezone/Etc/UTC", "http://127.0.0.1:1/api/json/utc/now");
         dataDir_ = std::filesystem::temp_directory_path() /
                    ("kerfuzz_flow_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
                     std::to_string(getpid()));

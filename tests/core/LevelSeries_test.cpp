@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/Composition.h"
+#include "core/Configs.h"
 #include "core/EventManager.h"
 #include "core/Events.h"
 #include "core/LevelConfig.h"
@@ -32,6 +33,8 @@ class LevelSeriesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Kerfuzz::App::ResetEngine();
+        // Nothing listens there: the time service falls back at once, with no name lookups.
+        Kerfuzz::Configs::SetUrlTimeServers("http://127.0.0.1:1/api/timezone/Etc/UTC", "http://127.0.0.1:1/api/json/utc/now");
         Kerfuzz::App::Composition::Options o;
         o.dataDir = (std::filesystem::temp_directory_path() / ("kerfuzz_series_" + std::to_string(getpid()))).string();
         o.assetsDir = KERFUZZ_ASSETS_DIR;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "app/Composition.h"
+#include "core/Configs.h"
 #include "core/GameManager.h"
 #include "core/LevelConfig.h"
 #include "core/LevelManager.h"
@@ -27,6 +28,8 @@ class MainMenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Kerfuzz::App::ResetEngine();
+        // Nothing listens there: the time service falls back at once, with no name lookups.
+        Kerfuzz::Configs::SetUrlTimeServers("http://127.0.0.1:1/api/timezone/Etc/UTC", "http://127.0.0.1:1/api/json/utc/now");
         Kerfuzz::App::Composition::Options o;
         o.dataDir = (std::filesystem::temp_directory_path() / ("kerfuzz_menu_" + std::to_string(getpid()))).string();
         o.assetsDir = KERFUZZ_ASSETS_DIR;

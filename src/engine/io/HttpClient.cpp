@@ -159,6 +159,10 @@ void HttpClient::Run() {
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, state.get());
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, state->errorBuffer);
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+#if LIBCURL_VERSION_NUM >= 0x075700
+        // Don't hold the process at exit for a name lookup nobody waits for any more.
+        curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
+#endif
         // Addresses may come from settings or downloaded data: nothing but the web, and verified TLS.
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");

@@ -18,6 +18,7 @@
 #include "engine/core/World.h"
 #include "engine/dispatch/UpdateDispatcher.h"
 #include "engine/routines/Routines.h"
+#include "engine/core/Runtime.h"
 
 namespace {
 
@@ -33,12 +34,7 @@ std::shared_ptr<Engine::AudioClip> Tone(const char* name, float seconds) {
 class AudioSourceTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        Engine::SceneManager::Reset();
-        Engine::World::Get().Clear();
-        Engine::Routines::Clear();
-        Engine::UpdateDispatcher::Clear();
-        Engine::Loop::Reset();
-        Engine::Time::Reset();
+        Engine::ResetRuntime();
         Engine::AudioClip::ClearCache();
     }
     AudioSource& MakeSource(float clipSeconds) {

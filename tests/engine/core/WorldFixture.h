@@ -8,17 +8,13 @@
 #include "engine/core/World.h"
 #include "engine/dispatch/UpdateDispatcher.h"
 #include "engine/routines/Routines.h"
+#include "engine/core/Runtime.h"
 
 class WorldTest : public ::testing::Test {
 protected:
     void SetUp() override { Reset(); }
     void TearDown() override { Reset(); }
     static void Reset() {
-        Engine::SceneManager::Reset();
-        Engine::World::Get().Clear();
-        Engine::Routines::Clear();
-        Engine::UpdateDispatcher::Clear();
-        Engine::Loop::Reset();
-        Engine::Time::Reset();
+        Engine::ResetRuntime();
     }
 };

@@ -17,6 +17,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UI.h"
+#include "engine/core/Runtime.h"
 
 class UiTest : public ::testing::Test {
 protected:
@@ -29,12 +30,7 @@ protected:
         Engine::UI::EventSystem::Reset();
         Engine::UI::SetScreenSize(std::nullopt);
         Engine::UI::SetScreenSafeArea(std::nullopt);
-        Engine::SceneManager::Reset();
-        Engine::World::Get().Clear();
-        Engine::Routines::Clear();
-        Engine::UpdateDispatcher::Clear();
-        Engine::Loop::Reset();
-        Engine::Time::Reset();
+        Engine::ResetRuntime();
     }
 
     static Engine::GameObject& Canvas(const char* name, int order = 0) {
