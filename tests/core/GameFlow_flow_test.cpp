@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -70,6 +71,14 @@ protected:
             Engine::Loop::RunFrame(1.0f / 60);
             if (history_.empty() || history_.back() != gm_->ActiveScenes()) history_.push_back(gm_->ActiveScenes());
             if (Engine::PhysicsSettings::gravity() == glm::vec3(0.0f)) sawZeroGravity_ = true;
+            if (Engine::Scene* loading = Engine::SceneManager::GetSceneByName("LoadingScene")) {
+                auto shown = [&](const char* path) {
+                    Engine::GameObject* go = loading->Find(path);
+                    return go && go->activeInHierarchy();
+                };
+                rouletteShown_ |= shown("LoadingCanvas/RouletteWindow");
+                resultShown_ |= shown("LoadingCanvas/ResultWindow");
+            }
         }
         return cond();
     }
@@ -89,6 +98,8 @@ protected:
     double levelLoadAt_ = 0;
     glm::vec3 gravityAtLevelLoad_{0.0f};
     bool sawZeroGravity_ = false;
+    bool rouletteShown_ = false;
+    bool resultShown_ = false;
 };
 
 TEST_F(GameFlowTest, StartingASessionWalksTheSceneSequence) {
@@ -105,6 +116,9 @@ TEST_F(GameFlowTest, StartingASessionWalksTheSceneSequence) {
         {"DevArena", "LevelFinishScene", level},
     };
     EXPECT_EQ(history_, expected);
+    // While it was up, the loading scene showed the roulette, not the result.
+    EXPECT_TRUE(rouletteShown_);
+    EXPECT_FALSE(resultShown_);
     // Every scene was ready within a second, yet the level was announced only after 7 unscaled seconds.
     EXPECT_EQ(levelLoads_, 1);
     EXPECT_GE(levelLoadAt_ - t0, GameManager::MIN_LOADING_TIME);
@@ -143,6 +157,7 @@ TEST_F(GameFlowTest, AWonLevelKeepsTheCharactersAndReloadsTheFinishScene) {
 
 TEST_F(GameFlowTest, ALostLevelWaitsOnTheResultWindowBeforeTheMenu) {
     PlayIntoFirstLevel();
+    rouletteShown_ = resultShown_ = false;
     int noAdsOffers = 0;
     bus_->Subscribe<OpenNoAdsPopUp>(&noAdsOffers, [&] { ++noAdsOffers; });
     gm_->LoseLevel();
@@ -150,6 +165,8 @@ TEST_F(GameFlowTest, ALostLevelWaitsOnTheResultWindowBeforeTheMenu) {
     EXPECT_EQ(lm_->_statusSession, LevelManager::StatusSession::Lose);
     EXPECT_EQ(gm_->ActiveScenes(), (Scenes{"LoadingScene", "Main"}));
     EXPECT_FALSE(gm_->IsResultClose());
+    EXPECT_TRUE(resultShown_);
+    EXPECT_FALSE(rouletteShown_);
     // The loading scene holds the result window until the player leaves it.
     RunUntil([] { return false; }, 600);
     EXPECT_EQ(gm_->ActiveScenes(), (Scenes{"LoadingScene", "Main"}));
@@ -189,6 +206,22 @@ TEST_F(GameFlowTest, StartingTwiceIsRefused) {
     gm_->StartLevel("hex_sky");
     EXPECT_EQ(log->Count(Engine::LogLevel::Error, "The session has already started!!!"), 1);
     EXPECT_EQ(log->Count(Engine::LogLevel::Error, "Game has already started!!!"), 1);
+}
+
+TEST_F(GameFlowTest, AnAdditiveLocationLoadsItsSceneAtOnceAndMakesItActiveAFrameLater) {
+    Engine::SceneManager::RegisterSceneData("Scenery", nlohmann::json::parse(R"({"objects":[{"name":"Hills"}]})"));
+    Engine::SceneManager::RegisterSceneData(
+        "WithScenery",
+        nlohmann::json::parse(R"({"objects":[{"name":"Loader","components":[{"type":"AdditiveLocationLoader","levelToLoad":"Scenery"}]}]})"));
+    Engine::Scene* level = Engine::SceneManager::LoadScene("WithScenery");
+    Engine::SceneManager::SetActiveScene(level);
+    Engine::Loop::RunFrame(1.0f / 60);  // Start: loaded at once
+    ASSERT_NE(Engine::SceneManager::GetSceneByName("Scenery"), nullptr);
+    EXPECT_EQ(Engine::SceneManager::GetActiveScene(), level);
+    Engine::Loop::RunFrame(1.0f / 60);
+    EXPECT_EQ(Engine::SceneManager::GetActiveScene()->name(), "Scenery");
+    // The game flow does not count it among its scenes.
+    EXPECT_EQ(gm_->ActiveScenes(), (Scenes{"Main"}));
 }
 
 }  // namespace
