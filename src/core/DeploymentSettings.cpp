@@ -1,7 +1,8 @@
 #include "core/DeploymentSettings.h"
 
 #include <nlohmann/json.hpp>
-#include <regex>
+#include <cctype>
+#include <string_view>
 
 #include "core/Configs.h"
 #include "engine/core/Log.h"
@@ -57,8 +58,27 @@ void Apply(const std::string& name, const std::string& value) {
 }  // namespace
 
 bool DeploymentSettings::IsFullUrl(const std::string& url) {
-    static const std::regex re(R"(^https?://[A-Za-z0-9.\-]+(:[0-9]{1,5})?/[^\s]*$)");
-    return std::regex_match(url, re);
+    // scheme://host[:port]/path, with a plain host name or address and no spaces anywhere.
+    std::string_view rest = url;
+    if (rest.rfind("https://", 0) == 0) rest.remove_prefix(8);
+    else if (rest.rfind("http://", 0) == 0) rest.remove_prefix(7);
+    else return false;
+    const size_t slash = rest.find('/');
+    if (slash == std::string_view::npos || slash == 0) return false;
+    std::string_view host = rest.substr(0, slash);
+    if (const size_t colon = host.find(':'); colon != std::string_view::npos) {
+        const std::string_view port = host.substr(colon + 1);
+        if (port.empty() || port.size() > 5) return false;
+        for (char c : port)
+            if (c < '0' || c > '9') return false;
+        host = host.substr(0, colon);
+    }
+    if (host.empty()) return false;
+    for (char c : host)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') return false;
+    for (char c : rest)
+        if (std::isspace(static_cast<unsigned char>(c))) return false;
+    return true;
 }
 
 bool DeploymentSettings::Set(const std::string& name, const std::string& value) {

@@ -5,7 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+// <regex> trips GCC 12's maybe-uninitialized check inside std::function at some optimisation levels.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 #include <set>
 #include <sstream>
 #include <string>
