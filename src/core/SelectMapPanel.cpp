@@ -54,29 +54,19 @@ void SelectMapPanel::PlayLevel(const std::string& levelId) {
     _game_manager->StartLevel(levelId);
 }
 
-namespace {
-void ReadPanels(Engine::ComponentReader& r, Engine::GameObject*& panel, Engine::GameObject*& top) {
-    r.Ref("selectMapPanel", panel, true);
-    r.Ref("topPanel", top);
-}
-void Listen(Engine::Component& self, std::function<void()> onClick) {
-    if (auto* button = self.GetComponent<Engine::UI::Button>()) button->onClick.AddListener(std::move(onClick));
-    else Engine::Log::Error("'{0}' needs a Button for {1}", self.gameObject().Path(), self.TypeName());
-}
-}  // namespace
-
-void SelectLevelBtn::Read(Engine::ComponentReader& r) { ReadPanels(r, selectMapPanel, topPanel); }
-void SelectLevelBtn::Awake() { Listen(*this, [this] { OnClick(); }); }
-void SelectLevelBtn::OnClick() {
-    if (selectMapPanel) selectMapPanel->SetActive(true);
-    if (topPanel) topPanel->SetActive(false);
+void SelectPanelSwitch::Read(Engine::ComponentReader& r) {
+    r.Ref("selectMapPanel", selectMapPanel, true);
+    r.Ref("topPanel", topPanel);
 }
 
-void SelectLevelBackBtn::Read(Engine::ComponentReader& r) { ReadPanels(r, selectMapPanel, topPanel); }
-void SelectLevelBackBtn::Awake() { Listen(*this, [this] { OnClick(); }); }
-void SelectLevelBackBtn::OnClick() {
-    if (selectMapPanel) selectMapPanel->SetActive(false);
-    if (topPanel) topPanel->SetActive(true);
+void SelectPanelSwitch::Awake() {
+    if (auto* button = GetComponent<Engine::UI::Button>()) button->onClick.AddListener([this] { OnClick(); });
+    else Engine::Log::Error("'{0}' needs a Button for {1}", gameObject().Path(), TypeName());
+}
+
+void SelectPanelSwitch::OnClick() {
+    if (selectMapPanel) selectMapPanel->SetActive(showsPanel_);
+    if (topPanel) topPanel->SetActive(!showsPanel_);
 }
 
 }  // namespace Kerfuzz::Level

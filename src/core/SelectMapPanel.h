@@ -36,26 +36,34 @@ private:
     std::vector<SelectMapUnit*> _maps;
 };
 
-/// Shows the level-select panel and hides the menu's top panel.
-class SelectLevelBtn : public Engine::Component {
+/// A button that switches between the level-select panel and the menu's top panel.
+class SelectPanelSwitch : public Engine::Component {
 public:
-    KERFUZZ_COMPONENT_TYPE(SelectLevelBtn)
     Engine::GameObject* selectMapPanel = nullptr;
     Engine::GameObject* topPanel = nullptr;
     void Read(Engine::ComponentReader& r) override;
     void Awake() override;
     void OnClick();
+
+protected:
+    explicit SelectPanelSwitch(bool showsPanel) : showsPanel_(showsPanel) {}
+
+private:
+    bool showsPanel_;
+};
+
+/// Shows the level-select panel and hides the menu's top panel.
+class SelectLevelBtn : public SelectPanelSwitch {
+public:
+    KERFUZZ_COMPONENT_TYPE(SelectLevelBtn)
+    SelectLevelBtn() : SelectPanelSwitch(true) {}
 };
 
 /// Hides the level-select panel and shows the top panel again.
-class SelectLevelBackBtn : public Engine::Component {
+class SelectLevelBackBtn : public SelectPanelSwitch {
 public:
     KERFUZZ_COMPONENT_TYPE(SelectLevelBackBtn)
-    Engine::GameObject* selectMapPanel = nullptr;
-    Engine::GameObject* topPanel = nullptr;
-    void Read(Engine::ComponentReader& r) override;
-    void Awake() override;
-    void OnClick();
+    SelectLevelBackBtn() : SelectPanelSwitch(false) {}
 };
 
 }  // namespace Kerfuzz::Level
