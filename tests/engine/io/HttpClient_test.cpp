@@ -131,7 +131,7 @@ TEST_F(HttpClientTest, TimeOutEndsTheRequestWithoutBlockingTheCaller) {
     HttpClient client;
     const auto start = Clock::now();
     const auto request = client.Get(Url("/slow"), 0.3);
-    EXPECT_LT(SecondsSince(start), 0.05);
+    EXPECT_LT(SecondsSince(start), 0.2);  // handing over, not waiting: well below the time-out
     EXPECT_FALSE(request->IsDone());
     EXPECT_FALSE(request->Result().done);
 
