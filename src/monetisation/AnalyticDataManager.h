@@ -1,32 +1,38 @@
 #pragma once
-// Values that analytics reports need across levels: the running level count and the last level's
-// name and kind. Kept in memory for now; the saved record joins when the save system lands.
+// Values that analytics reports need across levels and restarts: the running level count and the
+// last level's name and kind, kept in the saved analytics record.
 #include <climits>
 #include <string>
 
 #include "engine/di/Container.h"
 #include "engine/di/Lifecycle.h"
 
+namespace Kerfuzz::Save {
+class SaveManager;
+class AnalyticSaveData;
+}  // namespace Kerfuzz::Save
+
 namespace Kerfuzz::Analytics {
 
 class AnalyticDataManager : public Engine::IInitializable {
 public:
-    void Inject(Engine::Container&) {}
+    void Inject(Engine::Container& c);
     void Initialize() override;
 
-    /// Levels and sessions started so far (never negative).
-    int CountLevel() const { return _levelCount < 0 ? 0 : _levelCount; }
-    /// Raises the count by one, whatever is passed (callers pass the current count plus one).
+    /// Levels and sessions started so far; a negative stored count reads as 0 (and 0 is written back).
+    int CountLevel();
+    /// Raises the stored count by one, whatever is passed (callers pass the current count plus one);
+    /// the largest count stays where it is. Saves at once.
     void SetCountLevel(int);
-    const std::string& LastNameLevel() const { return _lastLevelName; }
-    void SetLastNameLevel(const std::string& name) { _lastLevelName = name; }
-    int LastLevelRandom() const { return _lastLevelRandom < 0 ? 0 : _lastLevelRandom; }
-    void SetLastLevelRandom(int value) { _lastLevelRandom = value; }
+    /// The last level's analytics name, or empty without a record.
+    std::string LastNameLevel() const;
+    void SetLastNameLevel(const std::string& name);
+    int LastLevelRandom();
+    void SetLastLevelRandom(int value);
 
 private:
-    std::string _lastLevelName;
-    int _levelCount = 0;
-    int _lastLevelRandom = 0;
+    Save::SaveManager* _saveManager = nullptr;
+    Save::AnalyticSaveData* _saveData = nullptr;
 };
 
 /// The product-analytics reports of the level flow.

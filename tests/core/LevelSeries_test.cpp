@@ -16,7 +16,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/io/PreferencesStore.h"
+#include "engine/platform/AnalyticsSink.h"
+#include "monetisation/AnalyticSaveData.h"
 #include "progression/BattlePassManager.h"
+#include "progression/SaveManager.h"
 #include "progression/EconomyManager.h"
 #include "progression/PlayerManager.h"
 
@@ -76,6 +79,25 @@ TEST_F(LevelSeriesTest, StagesRotateThroughTheirCandidatesByTheStoredCounter) {
     lm_->StartSession();
     EXPECT_EQ(lm_->CurLevel(), "a");
     EXPECT_EQ(Engine::PreferencesStore::Instance().GetInt("level_0_temp"), 7);
+}
+
+TEST_F(LevelSeriesTest, StartsAreCountedInTheSavedRecordAndReported) {
+    Engine::Platform::AnalyticsSink::ClearHistory();
+    lm_->StartSession();
+    const auto& history = Engine::Platform::AnalyticsSink::History();
+    ASSERT_FALSE(history.empty());
+    EXPECT_EQ(history.back()["event"], "level_start");
+    EXPECT_EQ(history.back()["params"], (nlohmann::json{{"level_name", "series"}, {"level_count", 1}, {"level_random", 1}}));
+    lm_->LoseLevel();
+    EXPECT_EQ(history.back()["event"], "level_finish");
+    EXPECT_EQ(history.back()["params"]["result"], "lose");
+    lm_->StartLevel("a");
+    auto& record = *game_->Get<Kerfuzz::Save::SaveManager>().GetSaveData<Kerfuzz::Save::AnalyticSaveData>();
+    EXPECT_EQ(record.LevelCount(), 2);
+    EXPECT_EQ(record.LastLevelRandom(), 0);
+    // The record lives in the saved document, so a restart keeps the count.
+    EXPECT_NE(Engine::PreferencesStore::Instance().GetString("SaveDatas").find("\\\"_levelCount\\\": 2"),
+              std::string::npos);
 }
 
 TEST_F(LevelSeriesTest, AStageWithoutCandidatesDrawsAnySeriesLevel) {
