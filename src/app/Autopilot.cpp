@@ -1,10 +1,13 @@
 #include "app/Autopilot.h"
 
+#include "characters/SandboxAutopilot.h"
 #include "core/GameManager.h"
 #include "core/LevelManager.h"
 #include "core/RandUtils.h"
 #include "engine/core/Log.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "progression/PlayerManager.h"
 
 namespace Kerfuzz::App {
@@ -25,6 +28,11 @@ void Autopilot::Tick() {
     switch (state_) {
         case State::Menu:
             if (Done()) return;
+            if (levels.IsSessionStart()) {  // started elsewhere (--level): follow it
+                infoClosed_ = false;
+                enter(State::Loading);
+                break;
+            }
             if (now - stateSince_ >= policy_.pressPlayDelay && !levels.IsSessionStart()) {
                 Engine::Log::Info("Autopilot: Play");
                 game.SetGameMode(Game::GameMode::Series);
@@ -38,6 +46,9 @@ void Autopilot::Tick() {
                 Engine::Log::Info("Autopilot: level '{0}' is up, closing its information", levels.CurLevel());
                 game.InfoWindowShow();
                 infoClosed_ = true;
+                // A course with its own autopilot (the sandbox) is driven by it.
+                for (Engine::GameObject* go : Engine::World::Get().AllObjects())
+                    if (auto* pilot = go->GetComponent<Character::SandboxAutopilot>()) pilot->drive = true;
                 enter(State::Playing);
             }
             break;
