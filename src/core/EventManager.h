@@ -59,6 +59,9 @@ public:
         SubscribeTypeEnum subscribeType_;
     };
 
+    /// The entry for a callback of one signature; the four handler kinds below are its names.
+    template <class Signature>
+    class CallbackHandler;
     /// Callback without a result; T = void: without arguments, else taking the record.
     template <class T = void>
     class ActionHandler;
@@ -288,24 +291,11 @@ private:
     std::vector<std::unique_ptr<Snapshot>> _retiredSnapshots;
 };
 
-template <class T>
-class EventManager::ActionHandler final : public EventHandler {
+template <class Signature>
+class EventManager::CallbackHandler : public EventHandler {
 public:
-    using Callback = EventCallback<void(T&)>;
-    ActionHandler(Callback callback, SubscribeTypeEnum type) : EventHandler(type), callback_(std::move(callback)) {}
-    const CallbackId& Handler() const override { return callback_.Id(); }
-    bool Invoke(void* record) const override { return callback_.InvokeErased(record); }
-    Direct DirectCall() const override { return {callback_.Erased(), &callback_}; }
-
-private:
-    Callback callback_;
-};
-
-template <>
-class EventManager::ActionHandler<void> final : public EventHandler {
-public:
-    using Callback = EventCallback<void()>;
-    ActionHandler(Callback callback, SubscribeTypeEnum type) : EventHandler(type), callback_(std::move(callback)) {}
+    using Callback = EventCallback<Signature>;
+    CallbackHandler(Callback callback, SubscribeTypeEnum type) : EventHandler(type), callback_(std::move(callback)) {}
     const CallbackId& Handler() const override { return callback_.Id(); }
     bool Invoke(void* record) const override { return callback_.InvokeErased(record); }
     Direct DirectCall() const override { return {callback_.Erased(), &callback_}; }
@@ -315,27 +305,25 @@ private:
 };
 
 template <class T>
-class EventManager::FuncHandler final : public EventHandler {
+class EventManager::ActionHandler final : public CallbackHandler<void(T&)> {
 public:
-    using Callback = EventCallback<bool(T&)>;
-    FuncHandler(Callback callback, SubscribeTypeEnum type) : EventHandler(type), callback_(std::move(callback)) {}
-    const CallbackId& Handler() const override { return callback_.Id(); }
-    bool Invoke(void* record) const override { return callback_.InvokeErased(record); }
-    Direct DirectCall() const override { return {callback_.Erased(), &callback_}; }
-
-private:
-    Callback callback_;
+    using CallbackHandler<void(T&)>::CallbackHandler;
 };
 
 template <>
-class EventManager::FuncHandler<void> final : public EventHandler {
+class EventManager::ActionHandler<void> final : public CallbackHandler<void()> {
 public:
-    using Callback = EventCallback<bool()>;
-    FuncHandler(Callback callback, SubscribeTypeEnum type) : EventHandler(type), callback_(std::move(callback)) {}
-    const CallbackId& Handler() const override { return callback_.Id(); }
-    bool Invoke(void* record) const override { return callback_.InvokeErased(record); }
-    Direct DirectCall() const override { return {callback_.Erased(), &callback_}; }
+    using CallbackHandler<void()>::CallbackHandler;
+};
 
-private:
-    Callback callback_;
+template <class T>
+class EventManager::FuncHandler final : public CallbackHandler<bool(T&)> {
+public:
+    using CallbackHandler<bool(T&)>::CallbackHandler;
+};
+
+template <>
+class EventManager::FuncHandler<void> final : public CallbackHandler<bool()> {
+public:
+    using CallbackHandler<bool()>::CallbackHandler;
 };

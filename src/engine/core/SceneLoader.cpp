@@ -1,13 +1,12 @@
 #include "engine/core/SceneLoader.h"
 
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
+#include "engine/io/Json.h"
 
 void nlohmann::adl_serializer<glm::quat>::from_json(const json& j, glm::quat& q) {
     if (j.is_array() && j.size() == 4) {
@@ -95,22 +94,7 @@ bool ComponentReader::PrefabField(const char* name, Prefab& out) {
     return out.valid();
 }
 
-bool SceneBuilder::ReadFile(const std::string& path, nlohmann::json& out) {
-    std::ifstream in(path);
-    if (!in) {
-        Log::Error("Can't open '{0}'", path);
-        return false;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    try {
-        out = nlohmann::json::parse(ss.str());
-        return true;
-    } catch (const std::exception& e) {
-        Log::Error("'{0}' is not valid JSON: {1}", path, e.what());
-        return false;
-    }
-}
+bool SceneBuilder::ReadFile(const std::string& path, nlohmann::json& out) { return ReadJsonFile(path, out); }
 
 namespace {
 

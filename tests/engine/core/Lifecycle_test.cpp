@@ -183,7 +183,7 @@ TEST_F(LifecycleTest, MissingOrMalformedSceneIsOneErrorNamingTheFile) {
     EXPECT_EQ(Engine::SceneManager::LoadScene("does_not_exist"), nullptr);
     EXPECT_EQ(log->Count(Engine::LogLevel::Error, "does_not_exist.json"), 1);
     EXPECT_EQ(Engine::SceneManager::LoadScene("malformed"), nullptr);
-    EXPECT_EQ(log->Count(Engine::LogLevel::Error, "malformed.json' is not valid JSON"), 1);
+    EXPECT_EQ(log->Count(Engine::LogLevel::Error, "malformed.json: invalid JSON"), 1);
     EXPECT_EQ(Engine::SceneManager::LoadScene("../escape"), nullptr);
     EXPECT_EQ(Engine::SceneManager::sceneCount(), 0);
 }
