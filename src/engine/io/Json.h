@@ -12,9 +12,21 @@
 
 namespace Engine {
 
-/// Parses `text`; on a syntax error logs "<source>: invalid JSON: <reason with line and column>" and
-/// leaves `out` unchanged.
+/// Deepest nesting of arrays and objects accepted in any document we read (files, the store, the
+/// network): real data stays far below it, and deeper text is a damaged or hostile document.
+inline constexpr int kMaxJsonDepth = 256;
+
+/// The one way to turn text into JSON (nlohmann::json or nlohmann::ordered_json). Never throws: a
+/// syntax error, a number out of range (`1e309`) or nesting deeper than `maxDepth` returns false with
+/// the reason (line and column where the parser knows them) in `error`, and leaves `out` unchanged.
+template <class BasicJson>
+bool TryParseJson(std::string_view text, BasicJson& out, std::string& error, int maxDepth = kMaxJsonDepth);
+extern template bool TryParseJson(std::string_view, nlohmann::json&, std::string&, int);
+extern template bool TryParseJson(std::string_view, nlohmann::ordered_json&, std::string&, int);
+
+/// TryParseJson that logs a failure as "<source>: invalid JSON: <reason>" and leaves `out` unchanged.
 bool ParseJson(std::string_view text, nlohmann::json& out, std::string_view source);
+bool ParseJson(std::string_view text, nlohmann::ordered_json& out, std::string_view source);
 
 /// Reads and parses the file at `path`; a missing or unreadable file or a syntax error is logged with
 /// the path (and line and column) and leaves `out` unchanged.

@@ -45,8 +45,60 @@ TEST_F(JsonFileTest, ReadsAFileAndNamesTheFileAndPlaceOnErrors) {
     EXPECT_EQ(log->Count(LogLevel::Error, missing.string()), 1);
 
     EXPECT_FALSE(ReadJsonFile(Write("empty.json", ""), out));
-    EXPECT_EQ(log->CountLevel(LogLevel::Error), 3);
+    EXPECT_FALSE(ReadJsonFile(Write("huge.json", R"({"Levels": [1e309]})"), out));
+    EXPECT_EQ(log->CountLevel(LogLevel::Error), 4);
     EXPECT_EQ(out, before);
+}
+
+// Every document read from a file, the store or the network goes through this entry point, so a bad
+// document is a logged failure there and never an exception or a stack overflow further on.
+TEST(JsonParse, RefusesWhatWouldThrowOrNestTooDeepAndKeepsTheTarget) {
+    const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    std::string deepObjects;
+    for (int i = 0; i < 100'000; ++i) deepObjects += R"({"a":)";
+    struct Case {
+        std::string text;
+        const char* reason;  // part of the error; null when the text parses
+    };
+    const Case cases[] = {
+        {nested(kMaxJsonDepth), nullptr},
+        {R"({"a": [1, 2.5, "x", null]})", nullptr},
+        {nested(kMaxJsonDepth + 1), "nested deeper than 256"},
+        {deepObjects, "nested deeper than 256"},
+        {"[1e309]", "number overflow"},
+        {"-1e309", "number overflow"},
+        {R"({"speed": NaN})", "line 1"},
+        {"{\n\"a\": 1,\n}", "line 3"},
+        {"[1] [2]", "end of input"},
+        {"", "syntax error"},
+    };
+    for (const Case& c : cases) {
+        nlohmann::json out = "kept";
+        std::string error = "stale";
+        const bool ok = TryParseJson(c.text, out, error);
+        EXPECT_EQ(ok, c.reason == nullptr) << c.text.substr(0, 40);
+        if (c.reason) {
+            EXPECT_NE(error.find(c.reason), std::string::npos) << c.text.substr(0, 40) << ": " << error;
+            EXPECT_EQ(out, "kept");
+        } else {
+            EXPECT_TRUE(error.empty()) << error;
+        }
+    }
+}
+
+TEST(JsonParse, OrderedDocumentsKeepTheirOrderAndLogFailuresWithTheSource) {
+    nlohmann::ordered_json ordered;
+    ASSERT_TRUE(ParseJson(R"({"b": 1, "a": {"d": 2, "c": 3}})", ordered, "store"));
+    EXPECT_EQ(ordered.dump(), R"({"b":1,"a":{"d":2,"c":3}})");
+
+    ScopedLogCapture log;
+    nlohmann::json plain = 1;
+    EXPECT_FALSE(ParseJson("[1e400]", plain, "answer from time server"));
+    EXPECT_FALSE(ParseJson(std::string(300, '['), ordered, "save document"));
+    EXPECT_EQ(log->Count(LogLevel::Error, "answer from time server: invalid JSON: "), 1);
+    EXPECT_EQ(log->Count(LogLevel::Error, "save document: invalid JSON: nested deeper than 256"), 1);
+    EXPECT_EQ(plain, 1);
+    EXPECT_EQ(ordered.size(), 2u);
 }
 
 TEST(JsonFields, TypedReadsKeepTheDefaultOnAWrongType) {
