@@ -13,10 +13,7 @@ KERFUZZ_COMPONENT(MainMenuWindow);
 
 void MainMenuWindow::Read(Engine::ComponentReader& r) { r.Ref("PlayButton", PlayButton, true); }
 
-void MainMenuWindow::Inject(Engine::Container& c) {
-    _gameManager = &c.Resolve<Game::GameManager>();
-    _event_manager = &c.Resolve<EventManager>();
-}
+void MainMenuWindow::InjectWindow(Engine::Container& c) { _gameManager = &c.Resolve<Game::GameManager>(); }
 
 void MainMenuWindow::Awake() {
     if (!PlayButton) return;

@@ -1,6 +1,7 @@
 #pragma once
 // Ids of the main scene's windows.
 #include <cstdint>
+#include <string_view>
 
 namespace Kerfuzz::UI {
 
@@ -13,5 +14,10 @@ enum class MainSceneWindows : std::int32_t {
     Settings = 5,
     ConfirmationSkin = 6,
 };
+
+/// The id's name as written in code ("MainMenu"); the number for a value outside the list.
+std::string_view ToString(MainSceneWindows type);
+/// The id of a name ("Shop"); false when no window has that name.
+bool TryParse(std::string_view name, MainSceneWindows& type);
 
 }  // namespace Kerfuzz::UI
