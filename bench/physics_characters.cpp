@@ -1,8 +1,11 @@
 // A crowd of characters on a flat arena with obstacles, half standing and half running in circles.
 //
-//   BM_CharacterFrame/N   one whole frame (movement, ground probe, physics step with its callbacks);
-//                         counters: frame and in-frame physics step time, their ratio, cost per character
-//   BM_PhysicsStep/N      the physics step alone on the same kind of crowd (movement switched off)
+//   BM_CharacterFrame/N   one whole 60 Hz game frame (input, 50 Hz steps with movement, ground probe and
+//                         contact callbacks, animators, skins, routines, the headless render hook) of N
+//                         characters built from the game's template with their looks, against Bullet's
+//                         own stepSimulation of copies of the same bodies, moving the same way, in the
+//                         same frames; counters: both times, their ratio, cost per character
+//   BM_PhysicsStep/N      the engine's physics step alone on the same kind of crowd (movement switched off)
 //   BM_ProbeBatched/N     the ground probe as one batch on the worker threads
 //   BM_ProbeOneByOne/N    the same casts one after another on the main thread
 #include <benchmark/benchmark.h>
@@ -31,6 +34,11 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/routines/Routines.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Paths.h"
+#include "engine/io/AssetDatabase.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/RenderAssets.h"
+#include "app/Composition.h"
 
 namespace {
 
@@ -38,16 +46,101 @@ using Kerfuzz::Character::CharacterMovement;
 using Kerfuzz::Character::CharacterMovementSystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr float kStep = 0.02f;  // one frame = one physics step, so the two compare directly
+constexpr float kFrame = 1.0f / 60;  // the game's frame; physics steps at its own 50 Hz inside it
 constexpr float kSpacing = 2.5f;
 
-/// The arena, its obstacles and N characters from the game's template, level started.
+/// Bullet on its own: a fresh dynamics world holding copies of every collision object of the game's
+/// world (same shapes, frames, masses, damping, friction and flags), stepped with stepSimulation at
+/// the same fixed step. Each frame the game's body frames and velocities are copied in first
+/// (untimed), so Bullet steps the same situations the game stepped.
+class BulletTwin {
+public:
+    explicit BulletTwin(btDiscreteDynamicsWorld& game) {
+        world_ = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher_, &broadphase_, &solver_, &config_);
+        world_->setGravity(game.getGravity());
+        const auto& objects = game.getCollisionObjectArray();
+        for (int i = 0; i < objects.size(); ++i) {
+            btCollisionObject* src = objects[i];
+            const btRigidBody* body = btRigidBody::upcast(src);
+            if (body && body->getInvMass() > 0) {
+                const btScalar mass = 1 / body->getInvMass();
+                btVector3 inertia(0, 0, 0);
+                const btVector3 inv = body->getInvInertiaDiagLocal();
+                for (int k = 0; k < 3; ++k) inertia[k] = inv[k] > 0 ? 1 / inv[k] : 0;
+                btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, src->getCollisionShape(), inertia);
+                info.m_startWorldTransform = src->getWorldTransform();
+                info.m_linearDamping = body->getLinearDamping();
+                info.m_angularDamping = body->getAngularDamping();
+                info.m_friction = src->getFriction();
+                info.m_restitution = src->getRestitution();
+                auto copy = std::make_unique<btRigidBody>(info);
+                copy->setLinearFactor(body->getLinearFactor());
+                copy->setAngularFactor(body->getAngularFactor());
+                copy->setCollisionFlags(src->getCollisionFlags());
+                copy->setActivationState(src->getActivationState());
+                world_->addRigidBody(copy.get(), body->getBroadphaseHandle()->m_collisionFilterGroup,
+                                     body->getBroadphaseHandle()->m_collisionFilterMask);
+                pairs_.push_back({body, copy.get()});
+                objects_.push_back(std::move(copy));
+            } else {
+                auto copy = std::make_unique<btCollisionObject>();
+                copy->setCollisionShape(src->getCollisionShape());
+                copy->setWorldTransform(src->getWorldTransform());
+                copy->setFriction(src->getFriction());
+                copy->setRestitution(src->getRestitution());
+                copy->setCollisionFlags(src->getCollisionFlags());
+                // As Bullet files static objects itself, so that two of them are never paired.
+                world_->addCollisionObject(copy.get(), btBroadphaseProxy::StaticFilter,
+                                           btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+                objects_.push_back(std::move(copy));
+            }
+        }
+    }
+    ~BulletTwin() {
+        for (auto& o : objects_) world_->removeCollisionObject(o.get());
+    }
+    /// Puts each copy where its original is now, moving as it moves.
+    void CopyState() {
+        for (auto& [from, to] : pairs_) {
+            to->setWorldTransform(from->getWorldTransform());
+            to->setInterpolationWorldTransform(from->getWorldTransform());
+            to->setLinearVelocity(from->getLinearVelocity());
+            to->setAngularVelocity(from->getAngularVelocity());
+            if (from->isActive()) to->activate();
+        }
+    }
+    void Step(float frameDt) { world_->stepSimulation(frameDt, 4, Engine::Time::fixedDeltaTime()); }
+    int bodies() const { return static_cast<int>(objects_.size()); }
+    int manifolds() const { return world_->getDispatcher()->getNumManifolds(); }
+    /// Mean distance between the game's bodies and their copies (how far the two have drifted apart).
+    double Drift() const {
+        double sum = 0;
+        for (auto& [from, to] : pairs_) sum += (from->getWorldTransform().getOrigin() - to->getWorldTransform().getOrigin()).length();
+        return pairs_.empty() ? 0 : sum / static_cast<double>(pairs_.size());
+    }
+
+private:
+    btDefaultCollisionConfiguration config_;
+    btCollisionDispatcher dispatcher_{&config_};
+    btDbvtBroadphase broadphase_;
+    btSequentialImpulseConstraintSolver solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    std::vector<std::unique_ptr<btCollisionObject>> objects_;
+    std::vector<std::pair<const btRigidBody*, btRigidBody*>> pairs_;
+};
+
+/// The arena, its obstacles and N characters from the game's template wearing their looks (body
+/// and face animators, skin controllers), on the engine as a headless run installs it; level started.
 class Crowd {
 public:
     explicit Crowd(int n) {
         Engine::Log::SetLevel(Engine::LogLevel::Error);
         Reset();
         Engine::SceneManager::SetAssetsRoot(KERFUZZ_ASSETS_DIR);
+        Engine::AssetDatabase::SetRoot(KERFUZZ_ASSETS_DIR);
+        Engine::Paths::SetGeneratedDir(KERFUZZ_GENERATED_DIR);
+        Engine::RenderAssets::SetGeneratedRoot(KERFUZZ_GENERATED_DIR);
+        Kerfuzz::App::InstallEngine(true);
         container_ = std::make_unique<Engine::Container>();
         container_->BindSingle<EventManager>();
         container_->BindSingle<CharacterMovementSystem>();
@@ -55,12 +148,13 @@ public:
         Engine::Container* c = container_.get();
         Engine::SceneManager::SetInjector([c](Engine::Component& comp) { comp.Inject(*c); });
         Engine::Loop::hooks().tick.push_back([c] { c->Tick(); });
-        // The physics step, timed, in place of the plain hook Physics::Install adds.
-        Engine::Loop::hooks().physicsStep.push_back([this] {
+        // Time the engine's physics step (Bullet's step and the engine's sync and callbacks) inside the frame.
+        auto steps = std::move(Engine::Loop::hooks().physicsStep);
+        Engine::Loop::hooks().physicsStep = {[this, steps] {
             const auto t0 = Clock::now();
-            Engine::Physics::Simulate(Engine::Time::fixedDeltaTime());
+            for (const auto& h : steps) h();
             stepSeconds_ += std::chrono::duration<double>(Clock::now() - t0).count();
-        });
+        }};
 
         const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(n))));
         const float extent = side * kSpacing + 40.0f;
@@ -75,10 +169,20 @@ public:
             box.transform().SetPosition({x, 0.4f, z});
             box.AddComponent<Engine::BoxCollider>().SetSize({0.8f, 0.8f, 0.8f});
         }
-        const Engine::Prefab prefab = Engine::Prefab::Load("Character");
+        // A character as the levels place it: the template, its look as a child, step clouds
+        // following the body's animator.
+        const auto character = [](const char* look) {
+            return Engine::Prefab{look, std::make_shared<const nlohmann::json>(nlohmann::json{
+                                            {"prefab", "Character"},
+                                            {"name", "Character"},
+                                            {"children", {{{"prefab", look}, {"name", "Look"}}}},
+                                            {"overrides", {{"StepClouds", {{"animator", "./Look/Body"}}}}}})};
+        };
+        const Engine::Prefab player = character("PlayerCharacterLook");
+        const Engine::Prefab bot = character("CharacterLook");
         for (int i = 0; i < n; ++i) {
             const glm::vec3 at(origin + (i % side) * kSpacing, 0.02f, origin + (i / side) * kSpacing);
-            Engine::GameObject* go = Engine::Instantiate(prefab, at, glm::quat(1, 0, 0, 0));
+            Engine::GameObject* go = Engine::Instantiate(i == 0 ? player : bot, at, glm::quat(1, 0, 0, 0));
             characters_.push_back(go->GetComponent<CharacterMovement>());
         }
         container_->Resolve<EventManager>().Send(Kerfuzz::Event::StartLevel{});
@@ -89,7 +193,7 @@ public:
         Reset();
         Engine::SceneManager::SetInjector({});
         container_.reset();
-        Engine::Physics::Shutdown();
+        Kerfuzz::App::ShutdownEngine();
     }
 
     /// Half stand, half run round in circles (about 6.5 units across).
@@ -103,7 +207,7 @@ public:
     }
     void Frame() {
         Steer();
-        Engine::Loop::RunFrame(kStep);
+        Engine::Loop::RunFrame(kFrame);
     }
     void Freeze() {
         for (auto* m : characters_) m->SetEnabled(false);
@@ -121,6 +225,7 @@ public:
         }
         return out;
     }
+
     double stepSeconds_ = 0;
 
 private:
@@ -134,27 +239,37 @@ private:
 void BM_CharacterFrame(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     Crowd crowd(n);
-    double frameSeconds = 0;
+    BulletTwin twin(Engine::detail::PhysicsWorld::Get().bt());
+    double gameSeconds = 0, bulletSeconds = 0;
     int64_t frames = 0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
+        auto t0 = Clock::now();
         crowd.Frame();
-        frameSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        gameSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        twin.CopyState();
+        t0 = Clock::now();
+        twin.Step(kFrame);
+        bulletSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
         ++frames;
     }
-    const double frameUs = 1e6 * frameSeconds / static_cast<double>(frames);
-    const double stepUs = 1e6 * crowd.stepSeconds_ / static_cast<double>(frames);
+    const double frameUs = 1e6 * gameSeconds / static_cast<double>(frames);
+    const double bulletUs = 1e6 * bulletSeconds / static_cast<double>(frames);
     state.counters["frame_us"] = frameUs;
-    state.counters["step_us"] = stepUs;
-    state.counters["frame_per_step"] = frameUs / stepUs;
+    state.counters["bullet_us"] = bulletUs;
+    state.counters["engine_step_us"] = 1e6 * crowd.stepSeconds_ / static_cast<double>(frames);
+    state.counters["frame_per_bullet"] = frameUs / bulletUs;
     state.counters["us_per_character"] = frameUs / n;
+    state.counters["bodies"] = twin.bodies();
+    state.counters["manifolds_game"] = Engine::detail::PhysicsWorld::Get().bt().getDispatcher()->getNumManifolds();
+    state.counters["manifolds_bullet"] = twin.manifolds();
+    state.counters["drift"] = twin.Drift();
 }
 
 void BM_PhysicsStep(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     Crowd crowd(n);
     crowd.Freeze();
-    for (auto _ : state) Engine::Physics::Simulate(kStep);
+    for (auto _ : state) Engine::Physics::Simulate(Engine::Time::fixedDeltaTime());
     state.counters["us_per_character"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

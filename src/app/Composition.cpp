@@ -50,7 +50,7 @@ bool InstallEngine(bool headless) {
     Engine::UI::Install(headless || !windowOk);
     Engine::Audio::SetClipsRoot(Engine::Paths::GeneratedDir() + "/sounds");
     Engine::Audio::DeviceSettings audio;
-    if (headless) audio.driver = "dummy";
+    audio.openDevice = !headless;
     Engine::Audio::Install(audio);
     return windowOk;
 }

@@ -42,7 +42,7 @@ private:
 
 /// Clears the engine's global state: scenes, objects, routines, callbacks, hooks, clock (tests, shutdown).
 void ResetEngine();
-/// Input, physics, tweens, render (null when headless) and audio (dummy driver when headless).
+/// Input, physics, tweens, render (null when headless) and audio (no device when headless).
 /// False when a window was asked for and could not be opened.
 bool InstallEngine(bool headless);
 void ShutdownEngine();

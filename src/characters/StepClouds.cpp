@@ -8,6 +8,7 @@
 #include "core/Events.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "engine/di/Container.h"
 #include "engine/dispatch/UpdateDispatcher.h"
 
@@ -23,13 +24,34 @@ void StepClouds::OnEnable() {
 
 void StepClouds::OnDisable() { Engine::UpdateDispatcher::Remove(Engine::UpdatePhase::Update, this); }
 
-void StepClouds::OnDestroy() { Engine::UpdateDispatcher::Remove(Engine::UpdatePhase::Update, this); }
+void StepClouds::OnDestroy() {
+    Engine::UpdateDispatcher::Remove(Engine::UpdatePhase::Update, this);
+    for (const PooledPuff& p : _puffs)
+        if (Engine::World::Get().IsAlive(p.id)) Engine::Destroy(*p.object);
+    _puffs.clear();
+}
+
+void StepClouds::Puff(const glm::vec3& at) {
+    const float now = Engine::Time::time();
+    std::erase_if(_puffs, [](const PooledPuff& p) { return !Engine::World::Get().IsAlive(p.id); });
+    for (PooledPuff& p : _puffs) {
+        if (p.object->activeSelf()) continue;
+        p.object->transform().SetPosition(at);
+        p.object->SetActive(true);
+        p.hideAt = now + kPuffLifetime;
+        return;
+    }
+    if (Engine::GameObject* puff = Engine::Instantiate(stepParticles, at, glm::quat(1, 0, 0, 0)))
+        _puffs.push_back({puff->id(), puff, now + kPuffLifetime});
+}
 
 void StepClouds::Tick() {
+    const float now = Engine::Time::time();
+    for (const PooledPuff& p : _puffs)
+        if (now >= p.hideAt && Engine::World::Get().IsAlive(p.id) && p.object->activeSelf()) p.object->SetActive(false);
     if (!animator) return;
     const auto* shown = animator->CurrentAnimation();
     if (!shown || !shown->animation) return;
-    const float now = Engine::Time::time();
     if (shown->animation->type != runType) {
         lastStepTime = now;
         return;
@@ -44,10 +66,7 @@ void StepClouds::Tick() {
             _event_manager->Send(sound);
         }
         const size_t foot = variator ? 0 : 1;
-        if (stepParticles.valid() && foot < stepPoints.size() && stepPoints[foot]) {
-            if (Engine::GameObject* puff = Engine::Instantiate(stepParticles, stepPoints[foot]->position(), glm::quat(1, 0, 0, 0)))
-                Engine::Destroy(*puff, kPuffLifetime);
-        }
+        if (stepParticles.valid() && foot < stepPoints.size() && stepPoints[foot]) Puff(stepPoints[foot]->position());
     }
     variator = !variator;
 }

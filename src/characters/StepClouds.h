@@ -24,7 +24,7 @@ public:
 
     /// The animation type that counts as running.
     GameWorld::Characters::CharacterAnimationType* runType = nullptr;
-    /// Template of the dust puff (destroyed a second after it appears).
+    /// Template of the dust puff (hidden a second after it appears, then shown again for a later step).
     Engine::Prefab stepParticles;
     /// Entries 0 and 1 are the two feet.
     std::vector<Engine::Transform*> stepPoints;
@@ -45,7 +45,17 @@ public:
     void Tick();
 
 private:
+    void Puff(const glm::vec3& at);
+
     EventManager* _event_manager = nullptr;
+    // Puffs built so far, reused once hidden: building one from its template each step costs more
+    // than the rest of the character's frame. A puff unloaded with its scene is forgotten.
+    struct PooledPuff {
+        uint64_t id = 0;
+        Engine::GameObject* object = nullptr;
+        float hideAt = 0.0f;
+    };
+    std::vector<PooledPuff> _puffs;
 };
 
 }  // namespace Kerfuzz::Character

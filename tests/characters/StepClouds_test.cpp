@@ -41,7 +41,7 @@ TEST_F(StepCloudsTest, StepsAlternateFeetTwicePerRunCycleOnlyOnTheGround) {
     for (int i = 0; i < 120; ++i) {
         RunFor(kFrame);
         for (GameObject* go : World::Get().AllObjects())
-            if (go->name() == "StepCloud" && go->transform().position().y > -1) {
+            if (go->name() == "StepCloud" && go->activeInHierarchy() && go->transform().position().y > -1) {
                 puffX.push_back(go->transform().position().z);
                 go->transform().SetPosition({0, -100, 0});  // seen: move it out of the count
             }
@@ -49,10 +49,16 @@ TEST_F(StepCloudsTest, StepsAlternateFeetTwicePerRunCycleOnlyOnTheGround) {
     EXPECT_NEAR(static_cast<int>(std::count(sounds.begin(), sounds.end(), "step")), 4, 1);
     ASSERT_GE(puffX.size(), 3u);
     for (size_t i = 1; i < puffX.size(); ++i) EXPECT_LT(puffX[i] * puffX[i - 1], 0.0f);  // left, right, left...
-    // Each puff goes a second after it appeared.
+    // Each puff goes a second after it appeared; the few built are shown again for later steps.
     m.moveDirection = {0, 0, 0};
     RunFor(1.2f);
-    for (GameObject* go : World::Get().AllObjects()) EXPECT_NE(go->name(), "StepCloud");
+    int built = 0;
+    for (GameObject* go : World::Get().AllObjects())
+        if (go->name() == "StepCloud") {
+            EXPECT_FALSE(go->activeSelf());
+            ++built;
+        }
+    EXPECT_LE(built, 4);
 
     // In the air the cycle goes on (feet alternate) but nothing is heard or seen.
     m.moveDirection = {1, 0, 0};

@@ -18,7 +18,7 @@ unsigned g_hookGeneration = 0;
 
 bool Install(const DeviceSettings& settings) {
     Shutdown();
-    const bool open = AudioMixer::Open(settings);
+    const bool open = settings.openDevice && AudioMixer::Open(settings);
     const unsigned generation = ++g_hookGeneration;
     Loop::hooks().render.push_back([generation] {
         if (generation == g_hookGeneration) Update();

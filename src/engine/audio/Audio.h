@@ -11,6 +11,9 @@ struct DeviceSettings {
     /// SDL audio driver: "" lets SDL choose (or SDL_AUDIODRIVER); "dummy" for headless runs;
     /// "disk" writes the mixed output to the file named by SDL_DISKAUDIOFILE.
     std::string driver;
+    /// False opens no device at all (headless runs: nothing listens, and closing one costs a wait
+    /// on SDL's audio thread at exit).
+    bool openDevice = true;
     int frequency = 44100;
     /// Mixer channels to start with; more are added while every one is taken.
     int channels = 32;

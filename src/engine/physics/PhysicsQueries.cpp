@@ -16,6 +16,7 @@ namespace Engine::detail {
 namespace {
 
 constexpr float kLongestQuery = 1.0e5f;  // stands in for an endless ray
+constexpr int kSerialBelow = 256;        // smaller batches cast on the caller: waking workers costs more (measured)
 constexpr int kCastsPerThread = 24;       // fewer than this per thread and waking one costs more than it saves
 
 const PhysicsHandle* HandleOf(const btCollisionObject* o) {
@@ -298,6 +299,10 @@ void PhysicsWorld::SphereCastBatch(std::span<const SphereCastCommand> commands, 
     if (commands.empty()) return;
     SyncForQuery();
     const int n = static_cast<int>(commands.size());
+    if (n < kSerialBelow) {
+        for (int i = 0; i < n; ++i) SphereCast(commands[static_cast<size_t>(i)], results[static_cast<size_t>(i)]);
+        return;
+    }
     const int threads = workerCount() + 1;
     const int grain = std::max(4, n / (threads * 4));
     pool_->ParallelFor(n, grain, kCastsPerThread, [&](int begin, int end) {

@@ -296,6 +296,9 @@ void Renderer::DrawFrame() {
 }
 
 void Renderer::RenderFrame() {
+    // Nothing would see a frame drawn over the null backend: skip culling and batching altogether
+    // (a headless run's frame would otherwise spend most of its time here).
+    if (!window_ && backend_->isHeadless()) return;
     DrawFrame();
     if (window_) window_->Swap();
 }
