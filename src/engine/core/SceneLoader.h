@@ -66,8 +66,18 @@ public:
     void Ref(const char* name, T*& out, bool required = false) {
         std::string path;
         if (!ReadPath(name, path, required)) return;
-        Defer([this, &out, path, n = std::string(name)](GameObject* target) { out = Pick<T>(target, n, path); },
-              path, name);
+        DeferPick(out, path, name);
+    }
+    /// A reference written inside a record of a field (a list of records, each naming objects): `value`
+    /// is the path; `name` names the field in errors. `out` must stay where it is until the load ends.
+    template <class T>
+    void RefValue(const nlohmann::json& value, const char* name, T*& out) {
+        if (value.is_null()) return;
+        if (!value.is_string()) {
+            FieldError(name, "expected an object path");
+            return;
+        }
+        DeferPick(out, value.template get<std::string>(), name);
     }
     template <class T>
     void RefList(const char* name, std::vector<T*>& out) {
@@ -83,9 +93,7 @@ public:
                 FieldError(name, "expected a list of object paths");
                 continue;
             }
-            std::string path = (*it)[i].template get<std::string>();
-            Defer([this, &out, i, path, n = std::string(name)](GameObject* target) { out[i] = Pick<T>(target, n, path); },
-                  path, name);
+            DeferPick(out[i], (*it)[i].template get<std::string>(), name);
         }
     }
     /// A template object field: the name of a prefab asset.
@@ -93,17 +101,28 @@ public:
     void FieldError(const char* field, std::string_view what) const;
 
 private:
+    // References resolve after this reader is gone: the deferred call keeps only what outlives it.
     template <class T>
-    T* Pick(GameObject* target, const std::string& field, const std::string& path) {
+    void DeferPick(T*& out, const std::string& path, const char* field) {
+        Defer([ctx = &ctx_, go = &go_, c = &c_, &out, path, n = std::string(field)](GameObject* target) {
+                  out = Pick<T>(*ctx, *go, *c, target, n, path);
+              },
+              path, field);
+    }
+    template <class T>
+    static T* Pick(LoadContext& ctx, GameObject& go, Component& c, GameObject* target, const std::string& field,
+                   const std::string& path) {
         if (!target) return nullptr;
         if constexpr (std::is_same_v<T, GameObject>) {
             return target;
         } else if constexpr (std::is_same_v<T, Transform>) {
             return &target->transform();
         } else {
-            T* c = target->GetComponent<T>();
-            if (!c) FieldError(field.c_str(), "object '" + path + "' has no component of the expected type");
-            return c;
+            T* found = target->GetComponent<T>();
+            if (!found)
+                ComponentReader(ctx, go, c, nlohmann::json::object())
+                    .FieldError(field.c_str(), "object '" + path + "' has no component of the expected type");
+            return found;
         }
     }
     bool ReadPath(const char* name, std::string& path, bool required);
