@@ -1,0 +1,260 @@
+#include "engine/nav/NavWorld.h"
+
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Loop.h"
+#include "engine/core/Time.h"
+#include "engine/nav/NavMeshAgent.h"
+
+namespace Engine::detail {
+
+namespace {
+
+constexpr int kMaxQueryNodes = 4096;
+constexpr int kAvoidanceLevels = 8;  // Detour's DT_CROWD_MAX_OBSTAVOIDANCE_PARAMS
+
+void TickHook() { NavWorld::Get().Tick(Time::deltaTime()); }
+
+float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+
+}  // namespace
+
+NavWorld& NavWorld::Get() {
+    static NavWorld w;
+    return w;
+}
+
+void NavWorld::EnsureHooked() {
+    auto& hooks = Loop::hooks().tick;
+    for (const auto& h : hooks)
+        if (auto* f = h.target<void (*)()>(); f && *f == &TickHook) return;
+    hooks.push_back(&TickHook);
+}
+
+dtQueryFilter NavWorld::Filter(int32_t areaMask) {
+    dtQueryFilter f;
+    f.setIncludeFlags(static_cast<unsigned short>(static_cast<uint32_t>(areaMask) & 0xffffu));
+    f.setExcludeFlags(0);
+    return f;
+}
+
+dtPolyRef NavWorld::Nearest(const glm::vec3& p, const glm::vec3& halfExtents, int32_t areaMask, glm::vec3* nearest) const {
+    if (!query_) return 0;
+    const dtQueryFilter filter = Filter(areaMask);
+    dtPolyRef ref = 0;
+    float pt[3];
+    if (dtStatusFailed(query_->findNearestPoly(&p.x, &halfExtents.x, &filter, &ref, pt)) || !ref) return 0;
+    if (nearest) *nearest = {pt[0], pt[1], pt[2]};
+    return ref;
+}
+
+void NavWorld::ApplyAvoidanceSettings() {
+    // Detour has no priorities. Levels 0..7 of its avoidance settings stand in: the more important an
+    // agent, the more it holds to its own course; the less, the more it gives way sideways.
+    for (int i = 0; i < kAvoidanceLevels; ++i) {
+        const float t = static_cast<float>(i) / (kAvoidanceLevels - 1);
+        dtObstacleAvoidanceParams p{};
+        p.velBias = 0.4f;
+        p.weightDesVel = Lerp(3.0f, 1.0f, t);
+        p.weightCurVel = 0.75f;
+        p.weightSide = Lerp(0.4f, 1.5f, t);
+        p.weightToi = Lerp(2.0f, 3.0f, t);
+        p.horizTime = 2.5f;
+        p.gridSize = 33;
+        p.adaptiveDivs = 7;
+        p.adaptiveRings = 2;
+        p.adaptiveDepth = 3;
+        crowd_->setObstacleAvoidanceParams(i, &p);
+    }
+}
+
+void NavWorld::SetMesh(NavMeshSurface* owner, NavMeshBuildResult result, const NavMeshSourceGeometry& geometry,
+                       int maxAgents, float maxAgentRadius) {
+    ClearMesh();
+    mesh_ = std::move(result.mesh);
+    owner_ = owner;
+    polygons_ = result.polygonCount;
+    links_ = result.linkCount;
+    linkGeometry_.links = geometry.links;
+    query_ = dtAllocNavMeshQuery();
+    if (!query_ || dtStatusFailed(query_->init(mesh_.get(), kMaxQueryNodes))) {
+        Log::Error("Navigation: cannot create the mesh query; the mesh is dropped");
+        ClearMesh();
+        return;
+    }
+    crowd_ = dtAllocCrowd();
+    if (!crowd_ || !crowd_->init(std::max(1, maxAgents), std::max(0.1f, maxAgentRadius), mesh_.get())) {
+        Log::Error("Navigation: cannot create the crowd of {0} agents; the mesh is dropped", maxAgents);
+        ClearMesh();
+        return;
+    }
+    ApplyAvoidanceSettings();
+    EnsureHooked();
+}
+
+void NavWorld::RemoveMesh(NavMeshSurface* owner) {
+    if (owner_ == owner && owner) ClearMesh();
+}
+
+void NavWorld::ClearMesh() {
+    // Agents first: their crowd slots die with the crowd.
+    for (NavMeshAgent* a : agents_) {
+        a->idx_ = -1;
+        a->link_ = {};
+    }
+    dtFreeCrowd(crowd_);
+    crowd_ = nullptr;
+    dtFreeNavMeshQuery(query_);
+    query_ = nullptr;
+    mesh_.reset();
+    owner_ = nullptr;
+    polygons_ = links_ = 0;
+    linkGeometry_ = {};
+    ++version_;
+}
+
+void NavWorld::AddAgent(NavMeshAgent* agent) {
+    if (std::find(agents_.begin(), agents_.end(), agent) == agents_.end()) agents_.push_back(agent);
+    EnsureHooked();
+}
+
+void NavWorld::RemoveAgent(NavMeshAgent* agent) {
+    Extract(*agent);
+    std::erase(agents_, agent);
+}
+
+dtCrowdAgent* NavWorld::CrowdAgent(const NavMeshAgent& agent) const {
+    if (!crowd_ || agent.idx_ < 0) return nullptr;
+    dtCrowdAgent* ag = crowd_->getEditableAgent(agent.idx_);
+    return ag && ag->active ? ag : nullptr;
+}
+
+bool NavWorld::Insert(NavMeshAgent& agent, const glm::vec3& position) {
+    Extract(agent);
+    if (!crowd_) return false;
+    glm::vec3 on;
+    const glm::vec3 extents(2.0f, 3.0f, 2.0f);
+    if (!Nearest(position, extents, agent.areaMask, &on)) return false;
+    dtCrowdAgentParams params{};
+    params.radius = agent.radius;
+    params.height = agent.height;
+    params.maxSpeed = agent.speed;
+    params.maxAcceleration = agent.acceleration;
+    params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
+                         DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    params.userData = &agent;
+    agent.idx_ = crowd_->addAgent(&on.x, &params);
+    if (agent.idx_ < 0) {
+        Log::Warning("Navigation: the crowd is full; '{0}' stays off the mesh", agent.gameObject().Path());
+        return false;
+    }
+    agent.ApplyParams();
+    if (agent.areaMask != NavMesh::AllAreas) {
+        // Filters are per crowd slot type; one extra type serves every masked agent of this mask.
+        if (dtQueryFilter* f = crowd_->getEditableFilter(1)) *f = Filter(agent.areaMask);
+    }
+    if (agent.hasTarget_) {
+        glm::vec3 t;
+        if (dtPolyRef ref = Nearest(agent.target_, extents, agent.areaMask, &t)) crowd_->requestMoveTarget(agent.idx_, ref, &t.x);
+    }
+    return true;
+}
+
+void NavWorld::Extract(NavMeshAgent& agent) {
+    if (crowd_ && agent.idx_ >= 0) crowd_->removeAgent(agent.idx_);
+    agent.idx_ = -1;
+    agent.link_ = {};
+}
+
+void NavWorld::BeginLinks() {
+    for (NavMeshAgent* a : agents_) {
+        dtCrowdAgent* ag = CrowdAgent(*a);
+        if (!ag || a->link_.active || ag->state != DT_CROWDAGENT_STATE_WALKING || ag->ncorners == 0) continue;
+        const int last = ag->ncorners - 1;
+        if (!(ag->cornerFlags[last] & DT_STRAIGHTPATH_OFFMESH_CONNECTION)) continue;
+        // A little wider than the crowd's own trigger, so we take the link before it does.
+        const float trigger = a->radius * 2.25f + 0.25f;
+        const float* corner = &ag->cornerVerts[last * 3];
+        if (dtVdist2DSqr(ag->npos, corner) > trigger * trigger) continue;
+        dtPolyRef refs[2];
+        float start[3], end[3];
+        if (!ag->corridor.moveOverOffmeshConnection(ag->cornerPolys[last], refs, start, end, query_)) continue;
+        NavMeshAgent::Traversal& l = a->link_;
+        l.active = true;
+        l.waiting = !a->autoTraverseOffMeshLink;
+        l.from = {ag->npos[0], ag->npos[1], ag->npos[2]};
+        l.start = {start[0], start[1], start[2]};
+        l.end = {end[0], end[1], end[2]};
+        l.t = 0;
+        const float walk = std::max(0.1f, a->speed);
+        const float cross = a->linkSpeed > 0 ? a->linkSpeed : walk;
+        l.toStart = glm::length(l.start - l.from) / walk;
+        l.total = l.toStart + glm::length(l.end - l.start) / std::max(0.1f, cross);
+        ag->state = DT_CROWDAGENT_STATE_OFFMESH;
+        ag->ncorners = 0;
+        ag->nneis = 0;
+    }
+}
+
+void NavWorld::AdvanceLinks(float dt) {
+    for (NavMeshAgent* a : agents_) {
+        NavMeshAgent::Traversal& l = a->link_;
+        if (!l.active) continue;
+        dtCrowdAgent* ag = CrowdAgent(*a);
+        if (!ag) {
+            l = {};
+            continue;
+        }
+        if (!l.waiting || l.t < l.toStart) l.t = std::min(l.t + dt, l.waiting ? l.toStart : l.total);
+        glm::vec3 p;
+        glm::vec3 dir;
+        if (l.t < l.toStart) {
+            p = glm::mix(l.from, l.start, l.toStart > 0 ? l.t / l.toStart : 1.0f);
+            dir = l.start - l.from;
+        } else {
+            const float span = l.total - l.toStart;
+            p = glm::mix(l.start, l.end, span > 0 ? (l.t - l.toStart) / span : 1.0f);
+            dir = l.end - l.start;
+        }
+        dtVcopy(ag->npos, &p.x);
+        const float len = std::sqrt(dir.x * dir.x + dir.z * dir.z);
+        const glm::vec3 v = len > 1e-4f && !(l.waiting && l.t >= l.toStart)
+                                ? glm::vec3(dir.x / len, 0, dir.z / len) * (a->linkSpeed > 0 ? a->linkSpeed : a->speed)
+                                : glm::vec3(0.0f);
+        dtVcopy(ag->dvel, &v.x);
+        dtVcopy(ag->nvel, &v.x);
+        dtVcopy(ag->vel, &v.x);
+        if (l.t >= l.total) {
+            dtVcopy(ag->npos, &l.end.x);
+            ag->state = DT_CROWDAGENT_STATE_WALKING;
+            ag->ncorners = 0;
+            ag->nneis = 0;
+            l = {};
+        }
+    }
+}
+
+void NavWorld::Tick(float dt) {
+    if (agents_.empty() || !crowd_) return;
+    for (size_t i = 0; i < agents_.size(); ++i) {
+        NavMeshAgent* a = agents_[i];
+        if (a->idx_ < 0) Insert(*a, a->transform().position());
+    }
+    if (dt <= 0) return;
+    BeginLinks();
+    crowd_->update(dt, nullptr);
+    AdvanceLinks(dt);
+    for (NavMeshAgent* a : agents_) {
+        if (!a->updatePosition) continue;
+        if (const dtCrowdAgent* ag = CrowdAgent(*a)) a->transform().SetPosition({ag->npos[0], ag->npos[1], ag->npos[2]});
+    }
+}
+
+}  // namespace Engine::detail
