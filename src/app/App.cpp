@@ -13,6 +13,8 @@
 #include "app/Composition.h"
 #include "app/PrefsCommand.h"
 #include "core/DeploymentSettings.h"
+#include "core/EventManager.h"
+#include "core/Events.h"
 #include "core/GameManager.h"
 #include "core/LevelConfig.h"
 #include "engine/core/Log.h"
@@ -123,6 +125,9 @@ int Main(int argc, char** argv) {
     Engine::Window* window = Engine::Render::MainWindow();
     for (long frame = 0;; ++frame) {
         if (cl.frames && frame >= *cl.frames) break;
+        // Asked once the menu has run a frame, so every control that follows window changes hears it.
+        if (UI::MainSceneWindows type; frame == 1 && !cl.window.empty() && UI::TryParse(cl.window, type))
+            game.Get<EventManager>().Send(UI::ChangeWindow{.Type = type});
         if (autopilot && autopilot->Done()) break;
         if (window && window->closeRequested()) break;
         float dt = fixedDt;

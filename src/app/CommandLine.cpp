@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "ui/MainSceneWindows.h"
+
 namespace Kerfuzz::App {
 
 const char* CommandLine::Usage() {
@@ -18,6 +20,8 @@ const char* CommandLine::Usage() {
            "  --data-dir DIR         where preferences, logs and analytics live\n"
            "                         (default $XDG_DATA_HOME/kerfuzz, else ~/.local/share/kerfuzz)\n"
            "  --level ID             open one level (a level id of LevelConfig, or 'sandbox')\n"
+           "  --window NAME          open the main menu on one window: MainMenu, Shop, Skins,\n"
+           "                         BattlePass, Settings, ConfirmationSkin or None\n"
            "  --frames N             quit after N frames\n"
            "  --screenshot FILE      write a PNG of the last frame (with --frames)\n"
            "  --realtime             pace headless frames to the wall clock\n"
@@ -90,6 +94,13 @@ bool CommandLine::Parse(int argc, char** argv, CommandLine& out, std::string& er
         } else if (a == "--level") {
             if (!(v = value("--level"))) return false;
             out.level = v;
+        } else if (a == "--window") {
+            if (!(v = value("--window"))) return false;
+            out.window = v;
+            if (UI::MainSceneWindows type; !UI::TryParse(out.window, type)) {
+                error = "--window: unknown window '" + out.window + "'";
+                return false;
+            }
         } else if (a == "--screenshot") {
             if (!(v = value("--screenshot"))) return false;
             out.screenshot = v;

@@ -15,6 +15,7 @@ struct CommandLine {
     std::optional<uint64_t> seed;
     std::string dataDir;
     std::string level;
+    std::string window;  // --window NAME: the main-scene window to open on
     std::optional<long> frames;
     std::string screenshot;
     bool realtime = false;
