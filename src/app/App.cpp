@@ -1,6 +1,9 @@
 #include "app/App.h"
 
+#include <signal.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <cstdio>
@@ -11,6 +14,7 @@
 #include "app/Autopilot.h"
 #include "app/CommandLine.h"
 #include "app/Composition.h"
+#include "app/DataDir.h"
 #include "app/PrefsCommand.h"
 #include "core/DeploymentSettings.h"
 #include "core/EventManager.h"
@@ -23,8 +27,10 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
+#include "engine/io/PreferencesStore.h"
 #include "engine/render/Render.h"
 #include "engine/render/Renderer.h"
+#include "progression/SaveManager.h"
 
 namespace Kerfuzz::App {
 
@@ -45,6 +51,28 @@ int BadArguments(const std::string& error) {
     return 2;
 }
 
+int Fatal(const std::string& error) {
+    std::fprintf(stderr, "kerfuzz: %s\n", error.c_str());
+    return 1;
+}
+
+// Set by SIGTERM or SIGINT; the frame loop ends at the next frame and the game saves and quits.
+volatile sig_atomic_t g_stopSignal = 0;
+
+void OnStopSignal(int signal) { g_stopSignal = signal; }
+
+void InstallSignalHandlers() {
+    struct sigaction action{};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    // A second signal while the game winds down ends it the default way.
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    // Past the file-size limit a write must fail (and the save be retried), not kill the game.
+    signal(SIGXFSZ, SIG_IGN);
+}
+
 }  // namespace
 
 int Main(int argc, char** argv) {
@@ -56,14 +84,19 @@ int Main(int argc, char** argv) {
         return 0;
     }
     const std::string dataDir = cl.dataDir.empty() ? Engine::Paths::DefaultDataDir() : cl.dataDir;
-    if (!cl.prefs.empty()) return RunPrefsCommand(cl.prefs, dataDir + "/prefs.db");
+    if (!cl.prefs.empty()) return RunPrefsCommand(cl.prefs, dataDir, cl.dataDir.empty());
+
+    // Without a usable data folder nothing the player earns could be kept: don't start.
+    std::string dataError;
+    if (!PrepareDataDir(dataDir, cl.dataDir.empty(), dataError)) return Fatal(dataError);
+    DataDirLock dataLock;
+    if (!dataLock.TryLock(dataDir, dataError)) return Fatal(dataError);
+    InstallSignalHandlers();
 
     Engine::LogLevel level = Engine::LogLevel::Info;
     Engine::Log::ParseLevel(cl.logLevel, level);
     Engine::Log::SetLevel(level);
     Engine::Log::AddSink(std::make_shared<Engine::ConsoleSink>());
-    std::error_code ec;
-    std::filesystem::create_directories(dataDir, ec);
     auto fileSink = std::make_shared<Engine::FileSink>(dataDir + "/kerfuzz.log");
     if (fileSink->IsOpen()) Engine::Log::AddSink(fileSink);
     else Engine::Log::Warning("Can't write the log file in '{0}'", dataDir);
@@ -81,7 +114,13 @@ int Main(int argc, char** argv) {
         headless = true;
     }
 
+    const std::string prefsPath = dataDir + "/prefs.db";
+    if (!Engine::PreferencesStore::Open(prefsPath))
+        return Fatal("the preferences at '" + prefsPath + "' can't be used (" +
+                     Engine::PreferencesStore::Instance().OpenError() + ")");
+
     Composition::Options options;
+    options.openPreferences = false;
     options.headless = headless;
     options.dataDir = dataDir;
     options.assetsDir = assets;
@@ -124,6 +163,7 @@ int Main(int argc, char** argv) {
     auto last = next;
     Engine::Window* window = Engine::Render::MainWindow();
     for (long frame = 0;; ++frame) {
+        if (g_stopSignal) break;
         if (cl.frames && frame >= *cl.frames) break;
         // Asked once the menu has run a frame, so every control that follows window changes hears it.
         if (UI::MainSceneWindows type; frame == 1 && !cl.window.empty() && UI::TryParse(cl.window, type))
@@ -142,6 +182,10 @@ int Main(int argc, char** argv) {
             next += std::chrono::microseconds(16667);
             std::this_thread::sleep_until(next);
         }
+    }
+    if (g_stopSignal) {
+        Engine::Log::Info("Stopping on signal {0}: saving and quitting", static_cast<int>(g_stopSignal));
+        game.Get<Save::SaveManager>().ForceSave();
     }
     if (!cl.screenshot.empty()) {
         if (!Engine::Renderer::Get().SaveScreenshot(cl.screenshot)) {

@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <system_error>
 
 #include "engine/core/DateTime.h"
@@ -21,6 +23,8 @@ constexpr const char* kStatementSql[] = {
     "DELETE FROM prefs WHERE key = ?1",
     "DELETE FROM prefs",
     "SELECT key, type, value FROM prefs ORDER BY key",
+    "INSERT INTO prefs (key, type, value) SELECT ?2, type, value FROM prefs WHERE key = ?1 "
+    "ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value",
 };
 
 // Resets the statement however the call leaves, so no bound key or read lock lingers.
@@ -84,47 +88,97 @@ bool PreferencesStore::Open(const std::string& path) {
     return TheStore().OpenFile(path);
 }
 
-bool PreferencesStore::OpenFile(const std::string& path) {
+namespace {
+// Only these say the bytes themselves are wrong; every other failure (busy, locked, I/O, full,
+// permissions, out of memory) may pass, and the file must be kept as it is.
+bool IsDamage(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+bool IsBusy(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+}  // namespace
+
+bool PreferencesStore::OpenFile(const std::string& path, OpenMode mode) {
     std::lock_guard lock(mutex_);
     CloseDatabase();
     path_ = path;
-    std::string reason;
-    if (path == kMemory) return OpenDatabase(path, reason);
+    openError_.clear();
+    openFoundDamage_ = false;
+    OpenFailure failure;
+    if (path == kMemory) {
+        if (OpenDatabase(path, OpenMode::Repair, failure)) return true;
+        openError_ = failure.reason;
+        return false;
+    }
 
     std::error_code error;
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent, error);
+    if (!parent.empty() && mode != OpenMode::ReadOnly) std::filesystem::create_directories(parent, error);
     // Only a file of ours is ever moved aside; anything else at the path is left alone.
-    const bool existed = std::filesystem::is_regular_file(path, error);
-    if ((existed || !std::filesystem::exists(path, error)) && OpenDatabase(path, reason)) return true;
-    if (reason.empty()) reason = "not a file";
+    // One look at the path: another process may create the file at any moment.
+    const auto kind = std::filesystem::status(path, error).type();
+    const bool existed = kind == std::filesystem::file_type::regular;
+    const bool absent = kind == std::filesystem::file_type::not_found;
+    if (absent && mode == OpenMode::ReadOnly) failure.reason = "there is no such file";
+    else if (existed || absent) {
+        // Some lock conflicts (another process switching the journal, or recovering it) fail at once
+        // instead of waiting in SQLite's busy handler: wait here, as long as the handler would.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyTimeoutMs_);
+        while (true) {
+            failure = {};
+            if (OpenDatabase(path, mode, failure)) return true;
+            if (!failure.busy || std::chrono::steady_clock::now() >= giveUp) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    if (failure.reason.empty()) failure.reason = "not a file";
+    openError_ = failure.reason;
+    openFoundDamage_ = failure.damaged;
 
-    if (existed) {
+    if (mode != OpenMode::Repair) {
+        Log::Error("Preferences store {0} can't be opened ({1}); nothing was changed", path, failure.reason);
+        return false;
+    }
+    if (existed && failure.damaged) {
         const std::string aside = MoveAside(path, error);
         if (!aside.empty()) {
             Log::Error("Preferences store {0} is unusable ({1}); moved it aside to {2} and started a fresh one",
-                       path, reason, aside);
-            if (OpenDatabase(path, reason)) return true;
+                       path, failure.reason, aside);
+            OpenFailure fresh;
+            if (OpenDatabase(path, mode, fresh)) return true;
+            openError_ = fresh.reason;
         } else {
-            Log::Error("Preferences store {0} is unusable ({1}) and can't be moved aside: {2}", path, reason,
-                       error.message());
+            Log::Error("Preferences store {0} is unusable ({1}) and can't be moved aside: {2}", path,
+                       failure.reason, error.message());
         }
+    } else if (existed) {
+        // Not damage: the file stays as it is for a later run that can read it.
+        Log::Error("Preferences store {0} can't be opened ({1}); it is left as it is", path, failure.reason);
     }
-    Log::Error("Preferences store {0} can't be created ({1}); preferences are kept in memory only", path, reason);
-    OpenDatabase(kMemory, reason);
+    Log::Error("Preferences store {0} can't be used ({1}); preferences are kept in memory only", path, openError_);
+    OpenFailure ignored;
+    OpenDatabase(kMemory, OpenMode::Repair, ignored);
     return false;
 }
 
-bool PreferencesStore::OpenDatabase(const std::string& path, std::string& reason) {
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        reason = db_ ? sqlite3_errmsg(db_) : "out of memory";
+
+bool PreferencesStore::OpenDatabase(const std::string& path, OpenMode mode, OpenFailure& failure) {
+    const int flags = mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    const int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        failure.reason = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        failure.damaged = IsDamage(rc);
+        failure.busy = IsBusy(rc);
         CloseDatabase();
         return false;
     }
     sqlite3_extended_result_codes(db_, 1);
-    // Another process (the prefs subcommand) may hold the lock briefly.
-    sqlite3_busy_timeout(db_, 5000);
-    if (!CheckOrCreateSchema(reason) || !PrepareAll(reason)) {
+    // Another process (the prefs subcommand, a second start) may hold the lock briefly.
+    sqlite3_busy_timeout(db_, busyTimeoutMs_);
+    if (!CheckOrCreateSchema(mode, failure) || !PrepareAll(failure)) {
         CloseDatabase();
         return false;
     }
@@ -139,66 +193,127 @@ bool PreferencesStore::Exec(const char* sql, std::string& reason) {
     return false;
 }
 
-bool PreferencesStore::CheckOrCreateSchema(std::string& reason) {
+bool PreferencesStore::Exec(const char* sql, OpenFailure& failure) {
+    if (Exec(sql, failure.reason)) return true;
+    failure.damaged = IsDamage(sqlite3_extended_errcode(db_));
+    failure.busy = IsBusy(sqlite3_extended_errcode(db_));
+    return false;
+}
+
+namespace {
+// The prefs table's column names joined by commas ("" when there is no such table), or false with the
+// failing result code.
+bool ReadColumns(sqlite3* db, std::string& names, int& code) {
+    sqlite3_stmt* columns = nullptr;
+    code = sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('prefs') ORDER BY cid", -1, &columns, nullptr);
+    if (code != SQLITE_OK) return false;
+    names.clear();
+    while ((code = sqlite3_step(columns)) == SQLITE_ROW) names += ColumnText(columns, 0) + ",";
+    sqlite3_finalize(columns);
+    if (code != SQLITE_DONE) return false;
+    if (!names.empty()) names.pop_back();
+    return true;
+}
+
+bool CountSchema(sqlite3* db, int64_t& count, int& code) {
+    sqlite3_stmt* tables = nullptr;
+    code = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema", -1, &tables, nullptr);
+    if (code != SQLITE_OK) return false;
+    code = sqlite3_step(tables);
+    count = code == SQLITE_ROW ? sqlite3_column_int64(tables, 0) : -1;
+    sqlite3_finalize(tables);
+    return code == SQLITE_ROW;
+}
+
+constexpr const char* kColumns = "key,type,value";
+}  // namespace
+
+bool PreferencesStore::CheckOrCreateSchema(OpenMode mode, OpenFailure& failure) {
+    auto fail = [&](int code) {
+        failure.reason = sqlite3_errmsg(db_);
+        failure.damaged = IsDamage(code);
+        failure.busy = IsBusy(code);
+        return false;
+    };
     // Reading the whole file up front finds damage now rather than at some later write.
     sqlite3_stmt* check = nullptr;
-    if (sqlite3_prepare_v2(db_, "PRAGMA integrity_check", -1, &check, nullptr) != SQLITE_OK) {
-        reason = sqlite3_errmsg(db_);
-        return false;
+    if (const int rc = sqlite3_prepare_v2(db_, "PRAGMA integrity_check", -1, &check, nullptr); rc != SQLITE_OK)
+        return fail(rc);
+    const int rc = sqlite3_step(check);
+    if (rc != SQLITE_ROW) {
+        sqlite3_finalize(check);
+        return fail(rc);
     }
-    int rc = sqlite3_step(check);
-    std::string verdict = rc == SQLITE_ROW ? ColumnText(check, 0) : std::string(sqlite3_errmsg(db_));
+    std::string verdict = ColumnText(check, 0);
     sqlite3_finalize(check);
     if (verdict != "ok") {
         std::replace(verdict.begin(), verdict.end(), '\n', ' ');  // keep the log line on one line
-        reason = "integrity check: " + verdict;
+        failure.reason = "integrity check: " + verdict;
+        failure.damaged = true;
         return false;
     }
 
-    sqlite3_stmt* columns = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT name FROM pragma_table_info('prefs') ORDER BY cid", -1, &columns, nullptr) !=
-        SQLITE_OK) {
-        reason = sqlite3_errmsg(db_);
-        return false;
-    }
     std::string names;
-    while ((rc = sqlite3_step(columns)) == SQLITE_ROW) names += ColumnText(columns, 0) + ",";
-    sqlite3_finalize(columns);
-    if (rc != SQLITE_DONE) {
-        reason = sqlite3_errmsg(db_);
-        return false;
-    }
+    int code = SQLITE_OK;
+    if (!ReadColumns(db_, names, code)) return fail(code);
     // WAL with a full sync on every commit: a returned write survives a crash or power loss. Switched on
     // only once the file is known to be ours, so a foreign file set aside is kept byte for byte.
     const char* durable = "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL";
-    if (names == "key,type,value,") return Exec(durable, reason);
+    if (names == kColumns) return mode == OpenMode::ReadOnly || Exec(durable, failure);
     if (!names.empty()) {
-        names.pop_back();
-        reason = "unexpected columns " + names;
+        failure.reason = "unexpected columns " + names;
+        failure.damaged = true;
         return false;
     }
-
-    sqlite3_stmt* tables = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT count(*) FROM sqlite_schema", -1, &tables, nullptr) != SQLITE_OK) {
-        reason = sqlite3_errmsg(db_);
+    if (mode == OpenMode::ReadOnly) {
+        int64_t count = 0;
+        if (!CountSchema(db_, count, code)) return fail(code);
+        failure.reason = count != 0 ? "not a preferences database" : "no preferences in it";
+        failure.damaged = count != 0;
         return false;
     }
-    const int64_t count = sqlite3_step(tables) == SQLITE_ROW ? sqlite3_column_int64(tables, 0) : -1;
-    sqlite3_finalize(tables);
-    if (count != 0) {
-        // Someone else's database: never write into it.
-        reason = "not a preferences database";
-        return false;
-    }
-    return Exec(durable, reason) &&
-           Exec("CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)", reason);
+    // Whether the file is empty or someone else's is decided under the write lock, where no other
+    // process can be half-way through making the table; a foreign file is left untouched.
+    return CreateSchema(failure) && Exec(durable, failure);
 }
 
-bool PreferencesStore::PrepareAll(std::string& reason) {
+bool PreferencesStore::CreateSchema(OpenFailure& failure) {
+    // Two processes may both find the file empty: the write lock decides, and the second one finds
+    // the table the first made instead of taking it for a foreign database.
+    if (!Exec("BEGIN IMMEDIATE", failure)) return false;
+    std::string names;
+    int64_t count = 0;
+    int code = SQLITE_OK;
+    bool ok = ReadColumns(db_, names, code) && CountSchema(db_, count, code);
+    if (!ok) {
+        failure.reason = sqlite3_errmsg(db_);
+        failure.damaged = IsDamage(code);
+        failure.busy = IsBusy(code);
+    } else if (names == kColumns) {
+        // Made by the other process meanwhile.
+    } else if (count != 0) {
+        // Someone else's database: never write into it.
+        failure.reason = "not a preferences database";
+        failure.damaged = true;
+        ok = false;
+    } else {
+        ok = Exec("CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)", failure);
+    }
+    std::string ignored;
+    if (!ok) {
+        Exec("ROLLBACK", ignored);
+        return false;
+    }
+    return Exec("COMMIT", failure);
+}
+
+bool PreferencesStore::PrepareAll(OpenFailure& failure) {
     for (int i = 0; i < kStatementCount; ++i) {
-        if (sqlite3_prepare_v3(db_, kStatementSql[i], -1, SQLITE_PREPARE_PERSISTENT, &statements_[i], nullptr) !=
-            SQLITE_OK) {
-            reason = sqlite3_errmsg(db_);
+        const int rc = sqlite3_prepare_v3(db_, kStatementSql[i], -1, SQLITE_PREPARE_PERSISTENT, &statements_[i], nullptr);
+        if (rc != SQLITE_OK) {
+            failure.reason = sqlite3_errmsg(db_);
+            failure.damaged = IsDamage(rc);
+            failure.busy = IsBusy(rc);
             return false;
         }
     }
@@ -292,6 +407,43 @@ std::string PreferencesStore::GetString(std::string_view key, std::string_view d
         sqlite3_column_type(statement, 1) != SQLITE_TEXT)
         return std::string(defaultValue);
     return ColumnText(statement, 1);
+}
+
+PreferencesStore::ReadStatus PreferencesStore::ReadString(std::string_view key, std::string& out) {
+    std::lock_guard lock(mutex_);
+    if (!Ready(key)) return ReadStatus::Failed;
+    sqlite3_stmt* statement = statements_[kSelect];
+    StatementScope scope{statement};
+    BindKey(statement, key);
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_DONE) return ReadStatus::Missing;
+    if (rc != SQLITE_ROW) {
+        Log::Error("Preferences store {0}: can't read key {1}: {2}", path_, key, LastError());
+        return ReadStatus::Failed;
+    }
+    if (sqlite3_column_int(statement, 0) != static_cast<int>(ValueType::String) ||
+        sqlite3_column_type(statement, 1) != SQLITE_TEXT)
+        return ReadStatus::OtherType;
+    out = ColumnText(statement, 1);
+    return ReadStatus::Found;
+}
+
+bool PreferencesStore::CopyKey(std::string_view from, std::string_view to) {
+    std::lock_guard lock(mutex_);
+    if (!Ready(from)) return false;
+    sqlite3_stmt* statement = statements_[kCopy];
+    StatementScope scope{statement};
+    BindKey(statement, from);
+    sqlite3_bind_text(statement, 2, to.data(), static_cast<int>(to.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(statement) != SQLITE_DONE) {
+        Log::Error("Preferences store {0}: can't copy key {1} to {2}: {3}", path_, from, to, LastError());
+        return false;
+    }
+    if (sqlite3_changes(db_) == 0) {
+        Log::Error("Preferences store {0}: can't copy key {1}: there is no such key", path_, from);
+        return false;
+    }
+    return true;
 }
 
 bool PreferencesStore::HasKey(std::string_view key) {

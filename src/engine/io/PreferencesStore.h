@@ -17,6 +17,27 @@ class PreferencesStore {
 public:
     enum class ValueType : int32_t { Int = 0, Float = 1, String = 2 };
 
+    /// How OpenFile treats the file at the path.
+    enum class OpenMode : int32_t {
+        /// The game's own use: a missing file (and folder) is created; a file SQLite reports damaged,
+        /// or another program's database, is moved aside and replaced.
+        Repair = 0,
+        /// Tools that change keys: a missing file is created, but a damaged one is only reported.
+        NoRepair = 1,
+        /// Tools that only look: nothing is created, moved or written.
+        ReadOnly = 2,
+    };
+
+    /// What a typed read found.
+    enum class ReadStatus : int32_t {
+        Found = 0,
+        Missing = 1,
+        /// The key holds another type (or a value SQLite stores as another type, such as a blob).
+        OtherType = 2,
+        /// The store couldn't be read (an I/O error, logged); the key may well exist.
+        Failed = 3,
+    };
+
     /// One stored key, its value as text (for dumps).
     struct Entry {
         std::string key;
@@ -51,10 +72,19 @@ public:
     PreferencesStore& operator=(const PreferencesStore&) = delete;
 
     /// Opens (or creates, with its folder) the database at `path`; ":memory:" keeps it in memory.
-    /// A file that is not a usable preferences database is logged, renamed aside as
-    /// "<path>.corrupt-<UTC time>" and replaced by a fresh one. False only when no database could be
-    /// made at `path`; the store then runs in memory so the game goes on.
-    bool OpenFile(const std::string& path);
+    /// In Repair mode a file SQLite reports malformed (or another program's database) is logged,
+    /// renamed aside as "<path>.corrupt-<UTC time>" and replaced by a fresh one; a file that can't be
+    /// read for other reasons (I/O error, locked, no permission) is never moved. False when no
+    /// database could be opened at `path` (OpenError() says why); in Repair mode the store then runs
+    /// in memory so nothing crashes, in the other modes it stays closed.
+    bool OpenFile(const std::string& path, OpenMode mode = OpenMode::Repair);
+    /// How long an open or a write waits for another process's lock before it fails (default 5 s);
+    /// applies from the next OpenFile.
+    void SetBusyTimeout(int milliseconds) { busyTimeoutMs_ = milliseconds; }
+    /// Why the last OpenFile failed; empty after a success.
+    const std::string& OpenError() const { return openError_; }
+    /// The last OpenFile failed because SQLite reports the file malformed, or it is not ours.
+    bool OpenFoundDamage() const { return openFoundDamage_; }
     void Close();
     bool IsOpen() const { return db_ != nullptr; }
     /// The path given to OpenFile.
@@ -74,6 +104,12 @@ public:
     int32_t GetInt(std::string_view key, int32_t defaultValue = 0);
     float GetFloat(std::string_view key, float defaultValue = 0.0f);
     std::string GetString(std::string_view key, std::string_view defaultValue = "");
+    /// The string at `key` into `out` (left as it is unless Found). Unlike GetString it tells a
+    /// missing key from one of another type and from a failed read.
+    ReadStatus ReadString(std::string_view key, std::string& out);
+    /// Copies the value at `from` to `to` exactly as stored (type and bytes), replacing `to`.
+    /// False (logged) when `from` is missing or the write failed.
+    bool CopyKey(std::string_view from, std::string_view to);
     bool HasKey(std::string_view key);
     bool DeleteKey(std::string_view key);
     bool DeleteAll();
@@ -89,12 +125,22 @@ public:
     }
 
 private:
-    enum Statement { kSelect, kUpsert, kDelete, kDeleteAll, kKeys, kStatementCount };
+    enum Statement { kSelect, kUpsert, kDelete, kDeleteAll, kKeys, kCopy, kStatementCount };
 
-    bool OpenDatabase(const std::string& path, std::string& reason);
-    bool CheckOrCreateSchema(std::string& reason);
+    /// Why opening failed: `damaged` only when SQLite itself reports the file malformed or it holds
+    /// another program's tables; busy, locked and I/O errors are not damage.
+    struct OpenFailure {
+        std::string reason;
+        bool damaged = false;
+        bool busy = false;  // another connection holds a lock: worth trying again
+    };
+
+    bool OpenDatabase(const std::string& path, OpenMode mode, OpenFailure& failure);
+    bool CheckOrCreateSchema(OpenMode mode, OpenFailure& failure);
+    bool CreateSchema(OpenFailure& failure);
     bool Exec(const char* sql, std::string& reason);
-    bool PrepareAll(std::string& reason);
+    bool Exec(const char* sql, OpenFailure& failure);
+    bool PrepareAll(OpenFailure& failure);
     void CloseDatabase();
     template <typename Bind>
     bool Write(std::string_view key, ValueType type, Bind bindValue);
@@ -106,6 +152,9 @@ private:
     sqlite3* db_ = nullptr;
     sqlite3_stmt* statements_[kStatementCount] = {};
     std::string path_;
+    std::string openError_;
+    bool openFoundDamage_ = false;
+    int busyTimeoutMs_ = 5000;
     int batchDepth_ = 0;
     std::recursive_mutex mutex_;
 };

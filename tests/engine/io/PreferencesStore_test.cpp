@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "engine/core/Log.h"
 
@@ -269,6 +273,156 @@ TEST_F(PreferencesStoreTest, ClosedStoreLogsAndGivesDefaults) {
     PreferencesStore::Batch batch(store);
     EXPECT_FALSE(batch.Commit());
     EXPECT_GE(log->CountLevel(LogLevel::Error), 4);
+}
+
+}  // namespace
+}  // namespace Engine
+
+namespace Engine {
+namespace {
+
+class PreferencesStoreFailureTest : public PreferencesStoreTest {};
+
+// Two games starting at once on a fresh folder: the one that loses the race to create the table must
+// find it, not take the half-made file for someone else's and move it aside.
+TEST_F(PreferencesStoreFailureTest, TwoStoresCreatingOneFileAtOnceBothOpenIt) {
+    for (int round = 0; round < 25; ++round) {
+        SCOPED_TRACE(round);
+        const std::string path = (dir_ / ("race" + std::to_string(round) + ".db")).string();
+        std::atomic<int> ready{0};
+        bool opened[2] = {};
+        auto open = [&](int i) {
+            ++ready;
+            while (ready < 2) {
+            }
+            PreferencesStore store;
+            opened[i] = store.OpenFile(path) && store.SetInt("by" + std::to_string(i), i);
+        };
+        std::thread a(open, 0), b(open, 1);
+        a.join();
+        b.join();
+        EXPECT_TRUE(opened[0] && opened[1]);
+        PreferencesStore store(path);
+        EXPECT_TRUE(store.HasKey("by0") && store.HasKey("by1"));
+    }
+    for (const auto& e : fs::directory_iterator(dir_))
+        EXPECT_EQ(e.path().filename().string().find(".corrupt-"), std::string::npos) << e.path();
+}
+
+// Only a file SQLite reports malformed is damage. A file locked by another process, or one that
+// can't be read, stays where it is, byte for byte.
+TEST_F(PreferencesStoreFailureTest, ALockedFileIsNeverMovedAside) {
+    {
+        PreferencesStore store(path_);
+        store.SetString("SaveDatas", "progress");
+    }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; "
+                                  "INSERT INTO prefs VALUES ('held', 0, 1)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    {
+        ScopedLogCapture log;
+        PreferencesStore store;
+        store.SetBusyTimeout(50);
+        EXPECT_FALSE(store.OpenFile(path_));
+        EXPECT_FALSE(store.OpenFoundDamage());
+        EXPECT_EQ(log->Count(LogLevel::Error, "left as it is"), 1);
+        EXPECT_EQ(log->Count(LogLevel::Error, "moved it aside"), 0);
+        EXPECT_TRUE(AsideFiles().empty());
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(PreferencesStore(path_).GetString("SaveDatas"), "progress");
+}
+
+// Past the file-size limit a write fails like a full disk: the call says so, what was stored stays,
+// nothing is moved aside, and the next write once there is room succeeds.
+TEST_F(PreferencesStoreFailureTest, AWriteOverTheFileSizeLimitFailsAndTheStoreGoesOn) {
+    PreferencesStore store(path_);
+    ASSERT_TRUE(store.SetString("SaveDatas", "before"));
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto previous = signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool written = true;
+    {
+        ScopedLogCapture log;
+        written = store.SetString("SaveDatas", std::string(512 * 1024, 'x'));
+        EXPECT_GE(log->Count(LogLevel::Error, "can't write key SaveDatas"), 1);
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, previous);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(store.GetString("SaveDatas"), "before");
+    EXPECT_TRUE(store.SetString("SaveDatas", "after"));
+    store.Close();
+    EXPECT_TRUE(AsideFiles().empty());
+    EXPECT_EQ(PreferencesStore(path_).GetString("SaveDatas"), "after");
+}
+
+// Tools that only look open the file read-only: a damaged file is reported and left exactly as it
+// was, with no journal files made beside it.
+TEST_F(PreferencesStoreFailureTest, ReadOnlyOpeningReportsDamageAndChangesNothing) {
+    {
+        PreferencesStore store(path_);
+        store.SetInt("level_0_temp", 3);
+    }
+    {
+        PreferencesStore reader;
+        ASSERT_TRUE(reader.OpenFile(path_, PreferencesStore::OpenMode::ReadOnly));
+        EXPECT_EQ(reader.GetInt("level_0_temp"), 3);
+        EXPECT_FALSE(reader.SetInt("level_0_temp", 4));
+    }
+    const std::string garbage = std::string(5000, '\x33') + "no database here";
+    WriteBytes(path_, garbage);
+    const auto before = std::distance(fs::directory_iterator(dir_), fs::directory_iterator());
+    for (const auto mode : {PreferencesStore::OpenMode::ReadOnly, PreferencesStore::OpenMode::NoRepair}) {
+        PreferencesStore store;
+        EXPECT_FALSE(store.OpenFile(path_, mode));
+        EXPECT_TRUE(store.OpenFoundDamage());
+        EXPECT_FALSE(store.IsOpen());
+    }
+    EXPECT_EQ(ReadBytes(path_), garbage);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), before);
+
+    PreferencesStore none;
+    EXPECT_FALSE(none.OpenFile((dir_ / "absent.db").string(), PreferencesStore::OpenMode::ReadOnly));
+    EXPECT_FALSE(fs::exists(dir_ / "absent.db"));
+}
+
+TEST_F(PreferencesStoreFailureTest, ReadingTellsMissingFromOtherTypesAndCopiesKeepTheStoredForm) {
+    PreferencesStore store(path_);
+    store.SetString("text", "doc");
+    store.SetInt("number", 7);
+    RunSql(path_, "INSERT INTO prefs VALUES ('blob', 2, x'00ff10')");
+    std::string out = "untouched";
+    EXPECT_EQ(store.ReadString("text", out), PreferencesStore::ReadStatus::Found);
+    EXPECT_EQ(out, "doc");
+    out = "untouched";
+    EXPECT_EQ(store.ReadString("absent", out), PreferencesStore::ReadStatus::Missing);
+    EXPECT_EQ(store.ReadString("number", out), PreferencesStore::ReadStatus::OtherType);
+    EXPECT_EQ(store.ReadString("blob", out), PreferencesStore::ReadStatus::OtherType);
+    EXPECT_EQ(out, "untouched");
+
+    EXPECT_TRUE(store.CopyKey("blob", "blob.copy"));
+    EXPECT_TRUE(store.CopyKey("number", "text"));  // replaces, type and all
+    EXPECT_EQ(store.GetInt("text"), 7);
+    EXPECT_FALSE(store.CopyKey("absent", "x"));
+    EXPECT_FALSE(store.HasKey("x"));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* q = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT typeof(value), hex(value) FROM prefs WHERE key = 'blob.copy'", -1, &q, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)), "blob");
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(q, 1)), "00FF10");
+    sqlite3_finalize(q);
+    sqlite3_close(db);
 }
 
 }  // namespace
