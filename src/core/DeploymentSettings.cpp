@@ -7,11 +7,12 @@
 #include "core/Configs.h"
 #include "engine/core/Log.h"
 #include "engine/io/Json.h"
+#include "engine/platform/AdNetwork.h"
 
 namespace Kerfuzz {
 namespace {
 
-enum class Kind { Url, UrlList, Text };
+enum class Kind { Url, UrlList, Text, AdNetwork };
 
 struct Setting {
     Kind kind;
@@ -29,6 +30,9 @@ std::map<std::string, Setting>& Table() {
             {"StorePageUrl", {Kind::Url, ""}},
             {"PrivacyPolicyUrl", {Kind::Url, ""}},
             {"AdSdkKey", {Kind::Text, ""}},
+            {"InterstitialAdUnitId", {Kind::Text, ""}},
+            {"RewardedAdUnitId", {Kind::Text, ""}},
+            {"AdNetwork", {Kind::AdNetwork, ""}},
         };
     }
     return table;
@@ -106,6 +110,15 @@ bool DeploymentSettings::Set(const std::string& name, const std::string& value) 
             break;
         }
         case Kind::Text: break;
+        case Kind::AdNetwork: {
+            Engine::Platform::AdNetworkSettings parsed;
+            std::string error;
+            if (!Engine::Platform::AdNetworkSettings::Parse(value, parsed, error)) {
+                Engine::Log::Error("Setting '{0}': {1}", name, error);
+                return false;
+            }
+            break;
+        }
     }
     it->second.value = value;
     Apply(name, value);

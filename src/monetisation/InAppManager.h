@@ -1,6 +1,7 @@
 #pragma once
 // In-app purchases. For now the product settings record; the store stand-in arrives with purchases.
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "engine/di/Container.h"
 #include "engine/di/Lifecycle.h"
@@ -14,6 +15,10 @@ public:
 
     void Inject(Engine::Container& container);
     void Initialize() override;
+    /// The store is ready (never yet: the store stand-in comes with purchases).
+    bool IsInitialized() const { return false; }
+    /// Whether `productId` is owned (nothing is, without a store).
+    bool IsBough(const std::string&) const { return false; }
 };
 
 inline void from_json(const nlohmann::json&, InAppManager::Settings&) {}

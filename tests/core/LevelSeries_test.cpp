@@ -87,7 +87,7 @@ TEST_F(LevelSeriesTest, StartsAreCountedInTheSavedRecordAndReported) {
     const auto& history = Engine::Platform::AnalyticsSink::History();
     ASSERT_FALSE(history.empty());
     EXPECT_EQ(history.back()["event"], "level_start");
-    EXPECT_EQ(history.back()["params"], (nlohmann::json{{"level_name", "series"}, {"level_count", 1}, {"level_random", 1}}));
+    EXPECT_EQ(history.back()["params"], (nlohmann::ordered_json{{"level_name", "series"}, {"level_count", 1}, {"level_random", 1}}));
     lm_->LoseLevel();
     EXPECT_EQ(history.back()["event"], "level_finish");
     EXPECT_EQ(history.back()["params"]["result"], "lose");

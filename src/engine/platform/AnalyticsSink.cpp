@@ -5,12 +5,14 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/core/Time.h"
 
 namespace Engine::Platform {
 namespace {
 struct State {
     std::map<std::string, std::vector<std::string>> buffered;
-    std::vector<nlohmann::json> history;
+    std::vector<nlohmann::ordered_json> history;
+    std::function<std::string()> clock;
 };
 State& S() {
     static State s;
@@ -32,10 +34,16 @@ void WriteLines(const std::string& channel, const std::vector<std::string>& line
 }
 }  // namespace
 
-void AnalyticsSink::Report(const std::string& channel, const std::string& event, const nlohmann::json& parameters,
-                           bool urgently) {
-    nlohmann::json line = {{"event", event}, {"params", parameters}};
-    S().history.push_back({{"channel", channel}, {"event", event}, {"params", parameters}});
+void AnalyticsSink::Report(const std::string& channel, const std::string& event,
+                           const nlohmann::ordered_json& parameters, bool urgently) {
+    nlohmann::ordered_json line;
+    line["event"] = event;
+    line["params"] = parameters.is_null() ? nlohmann::ordered_json::object() : parameters;
+    if (S().clock) line["time"] = S().clock();
+    line["frame"] = Time::frameCount();
+    nlohmann::ordered_json entry = line;
+    entry["channel"] = channel;
+    S().history.push_back(std::move(entry));
     auto& buf = S().buffered[channel];
     buf.push_back(line.dump());
     if (urgently || buf.size() >= 32) {
@@ -51,7 +59,9 @@ void AnalyticsSink::Flush() {
     }
 }
 
-const std::vector<nlohmann::json>& AnalyticsSink::History() { return S().history; }
+void AnalyticsSink::SetClock(std::function<std::string()> clock) { S().clock = std::move(clock); }
+
+const std::vector<nlohmann::ordered_json>& AnalyticsSink::History() { return S().history; }
 void AnalyticsSink::ClearHistory() { S().history.clear(); }
 
 }  // namespace Engine::Platform
