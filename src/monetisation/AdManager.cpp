@@ -269,10 +269,4 @@ Engine::Routine AdManager::WatchReport(const char* adType, std::string placement
     if (!rewarded) _coroutineInterstitial = {};
 }
 
-void AdManager::TryShowReward(const std::string& placement, std::function<void(const std::string&)>,
-                              std::function<void(const std::string&)> onFall) {
-    Engine::Log::Info("Rewarded ad requested for {0} (no ad network yet)", placement);
-    if (onFall) onFall(placement);
-}
-
 }  // namespace Kerfuzz::Ad
