@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <tuple>
 
+#include "engine/core/Log.h"
+
 #include "progression/BaseSaveData.h"
 
 namespace Kerfuzz::Save {
@@ -13,6 +15,13 @@ public:
     /// Negative values are ignored.
     void SetTokenResurrection(int32_t value) {
         if (value >= 0) _tokenResurrection = value;
+    }
+
+    /// A token count stored negative loads as 0.
+    void OnLoaded() {
+        if (_tokenResurrection >= 0) return;
+        Engine::Log::Warning("ResurrectionSaveData: a stored token count of {0} loads as 0", _tokenResurrection);
+        _tokenResurrection = 0;
     }
 
     static constexpr auto SaveFields() {

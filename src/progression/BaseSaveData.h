@@ -1,10 +1,12 @@
 #pragma once
 // The base of every save record: reading and writing through the record's SaveFields() (SaveJson.h).
-// T is the record class itself.
+// T is the record class itself. A record may define OnLoaded() to settle values once read (a
+// balance stored negative, say).
 #include <memory>
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/io/Json.h"
 #include "progression/ISaveData.h"
 #include "progression/SaveJson.h"
 
@@ -19,10 +21,13 @@ public:
             return shared_from_this();
         }
         try {
-            const SaveJsonValue parsed = SaveJsonValue::parse(json);
+            SaveJsonInput parsed;
+            std::string error;
+            if (!Engine::TryParseJson(json, parsed, error)) throw SaveFormatError(error);
             if (!parsed.is_object()) SaveJson::Fail(parsed, "Object", "");
             auto record = std::make_shared<T>();
             SaveJson::Read(parsed, *record, "");
+            if constexpr (requires { record->OnLoaded(); }) record->OnLoaded();
             return record;
         } catch (const std::exception& e) {
             Engine::Log::Error("Save Exception {0}", e.what());

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <tuple>
 
+#include "engine/core/Log.h"
+
 #include "progression/BaseSaveData.h"
 
 namespace Kerfuzz::Save {
@@ -18,6 +20,15 @@ public:
     /// Negative values are ignored.
     void SetHardMoney(int32_t value) {
         if (value >= 0) _hardMoney = value;
+    }
+
+    /// A balance stored negative (by hand, or by another writer) loads as 0.
+    void OnLoaded() {
+        for (int32_t* balance : {&_softMoney, &_hardMoney})
+            if (*balance < 0) {
+                Engine::Log::Warning("EconomySaveData: a stored balance of {0} loads as 0", *balance);
+                *balance = 0;
+            }
     }
 
     static constexpr auto SaveFields() {

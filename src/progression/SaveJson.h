@@ -28,6 +28,9 @@ namespace Kerfuzz::Save {
 
 /// JSON value that keeps members in insertion order (the order records and documents are written in).
 using SaveJsonValue = nlohmann::ordered_json;
+/// JSON value records are read from. Reading needs no order, and a tree map stays fast for objects
+/// with very many members, where the ordered one is quadratic.
+using SaveJsonInput = nlohmann::json;
 
 /// One stored member of a record: its JSON name and the data member it maps to.
 template <class Owner, class V>
@@ -54,13 +57,15 @@ public:
 namespace SaveJson {
 
 using Json = SaveJsonValue;
+using In = SaveJsonInput;
 
 /// The indented text form shared by records and documents.
 inline std::string Dump(const Json& value) {
     return value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-[[noreturn]] inline void Fail(const Json& value, const char* type, const std::string& path) {
+template <class AnyJson>
+[[noreturn]] void Fail(const AnyJson& value, const char* type, const std::string& path) {
     std::string shown = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     if (shown.size() > 60) shown = shown.substr(0, 57) + "...";
     throw SaveFormatError(fmt::format("Error converting value {0} to type '{1}'. Path '{2}'.", shown, type, path));
@@ -80,15 +85,15 @@ template <class V> void Write(Json& out, const std::vector<V>& value);
 template <class V> void Write(Json& out, const std::map<std::string, V>& value);
 template <SaveRecordFields T> void Write(Json& out, const T& value);
 
-inline void Read(const Json& in, bool& value, const std::string& path);
-inline void Read(const Json& in, int32_t& value, const std::string& path);
-inline void Read(const Json& in, double& value, const std::string& path);
-inline void Read(const Json& in, std::string& value, const std::string& path);
-inline void Read(const Json& in, Engine::DateTime& value, const std::string& path);
-template <class V> void Read(const Json& in, std::optional<V>& value, const std::string& path);
-template <class V> void Read(const Json& in, std::vector<V>& value, const std::string& path);
-template <class V> void Read(const Json& in, std::map<std::string, V>& value, const std::string& path);
-template <SaveRecordFields T> void Read(const Json& in, T& value, const std::string& path);
+inline void Read(const In& in, bool& value, const std::string& path);
+inline void Read(const In& in, int32_t& value, const std::string& path);
+inline void Read(const In& in, double& value, const std::string& path);
+inline void Read(const In& in, std::string& value, const std::string& path);
+inline void Read(const In& in, Engine::DateTime& value, const std::string& path);
+template <class V> void Read(const In& in, std::optional<V>& value, const std::string& path);
+template <class V> void Read(const In& in, std::vector<V>& value, const std::string& path);
+template <class V> void Read(const In& in, std::map<std::string, V>& value, const std::string& path);
+template <SaveRecordFields T> void Read(const In& in, T& value, const std::string& path);
 
 inline void Write(Json& out, bool value) { out = value; }
 inline void Write(Json& out, int32_t value) { out = value; }
@@ -111,7 +116,13 @@ void Write(Json& out, const std::vector<V>& value) {
 template <class V>
 void Write(Json& out, const std::map<std::string, V>& value) {
     out = Json::object();
-    for (const auto& [key, item] : value) Write(out[key], item);
+    // The map's keys are unique already: append instead of the ordered object's linear look-up.
+    auto& members = out.get_ref<Json::object_t&>();
+    members.reserve(value.size());
+    for (const auto& [key, item] : value) {
+        members.Json::object_t::Container::emplace_back(key, Json());
+        Write(members.back().second, item);
+    }
 }
 
 template <SaveRecordFields T>
@@ -120,12 +131,12 @@ void Write(Json& out, const T& value) {
     std::apply([&](const auto&... field) { (Write(out[field.name], value.*(field.member)), ...); }, T::SaveFields());
 }
 
-inline void Read(const Json& in, bool& value, const std::string& path) {
+inline void Read(const In& in, bool& value, const std::string& path) {
     if (!in.is_boolean()) Fail(in, "Boolean", path);
     value = in.get<bool>();
 }
 
-inline void Read(const Json& in, int32_t& value, const std::string& path) {
+inline void Read(const In& in, int32_t& value, const std::string& path) {
     constexpr auto lo = std::numeric_limits<int32_t>::min();
     constexpr auto hi = std::numeric_limits<int32_t>::max();
     if (in.is_number_unsigned()) {
@@ -145,24 +156,24 @@ inline void Read(const Json& in, int32_t& value, const std::string& path) {
     }
 }
 
-inline void Read(const Json& in, double& value, const std::string& path) {
+inline void Read(const In& in, double& value, const std::string& path) {
     if (!in.is_number()) Fail(in, "Double", path);
     value = in.get<double>();
 }
 
-inline void Read(const Json& in, std::string& value, const std::string& path) {
+inline void Read(const In& in, std::string& value, const std::string& path) {
     if (in.is_null()) value.clear();
     else if (in.is_string()) value = in.get_ref<const std::string&>();
     else Fail(in, "String", path);
 }
 
-inline void Read(const Json& in, Engine::DateTime& value, const std::string& path) {
+inline void Read(const In& in, Engine::DateTime& value, const std::string& path) {
     if (!in.is_string() || !Engine::DateTime::TryParseIso(in.get_ref<const std::string&>(), value))
         Fail(in, "DateTime", path);
 }
 
 template <class V>
-void Read(const Json& in, std::optional<V>& value, const std::string& path) {
+void Read(const In& in, std::optional<V>& value, const std::string& path) {
     if (in.is_null()) {
         value.reset();
         return;
@@ -173,7 +184,7 @@ void Read(const Json& in, std::optional<V>& value, const std::string& path) {
 }
 
 template <class V>
-void Read(const Json& in, std::vector<V>& value, const std::string& path) {
+void Read(const In& in, std::vector<V>& value, const std::string& path) {
     value.clear();
     if (in.is_null()) return;
     if (!in.is_array()) Fail(in, "List", path);
@@ -186,7 +197,7 @@ void Read(const Json& in, std::vector<V>& value, const std::string& path) {
 }
 
 template <class V>
-void Read(const Json& in, std::map<std::string, V>& value, const std::string& path) {
+void Read(const In& in, std::map<std::string, V>& value, const std::string& path) {
     value.clear();
     if (in.is_null()) return;
     if (!in.is_object()) Fail(in, "Dictionary", path);
@@ -198,7 +209,7 @@ void Read(const Json& in, std::map<std::string, V>& value, const std::string& pa
 }
 
 template <SaveRecordFields T>
-void Read(const Json& in, T& value, const std::string& path) {
+void Read(const In& in, T& value, const std::string& path) {
     if (in.is_null()) return;
     if (!in.is_object()) Fail(in, "Object", path);
     std::apply(

@@ -3,6 +3,8 @@
 // store ("SaveDatas" and "LocalSaveDatas"), each {"SaveDatas": {record key: record JSON text}}; the
 // record key is the record's class name. Records are created with their defaults, filled from the
 // store once at start-up and handed out live; the service that changes one calls ForceSave.
+// Nothing stored is dropped unread: a record that can't be read is copied aside under its own key
+// before its defaults replace it, and a save the disk refused is tried again.
 #include <memory>
 #include <string>
 #include <utility>
@@ -20,16 +22,27 @@ class PreferencesStore;
 
 namespace Kerfuzz::Save {
 
-class SaveManager : public Engine::IInitializable {
+class SaveManager : public Engine::IInitializable, public Engine::ITickable, public Engine::IDisposable {
 public:
     static constexpr const char* SAVE_KEY = "SaveDatas";
     static constexpr const char* LOCAL_SAVE_KEY = "LocalSaveDatas";
-    /// Appended to a document's key to keep a copy of a document that could not be read.
+    /// Appended to a document's key to keep a copy of a document that could not be read; a record
+    /// that could not be read is kept under "<document key>.<record key>.corrupt".
     static constexpr const char* CORRUPT_SUFFIX = ".corrupt";
+    /// Seconds of unscaled time between tries of a save the store refused (disk full, I/O error).
+    static constexpr double RETRY_SECONDS = 5;
 
-    /// The outer form of both documents: record key -> record JSON text, in stored order.
+    /// One entry of a document: the record key and the record's JSON text. `isText` is false for a
+    /// value that was not a string (a record nested as an object, a number); `text` then holds that
+    /// value's JSON.
+    struct RecordText {
+        std::string key;
+        std::string text;
+        bool isText = true;
+    };
+    /// The outer form of both documents: record key -> record JSON text.
     struct HelpSaveDatas {
-        std::vector<std::pair<std::string, std::string>> SaveDatas;
+        std::vector<RecordText> SaveDatas;
     };
 
     void Inject(Engine::Container&) {}
@@ -49,7 +62,17 @@ public:
     }
 
     /// Writes both documents in full, in one transaction: a crash leaves both as they were or both new.
-    void ForceSave();
+    /// False (with a warning) when the store refused the write; it is then tried again every
+    /// RETRY_SECONDS and at shutdown until it succeeds. A document that couldn't be read from the
+    /// store at start-up is never written over.
+    bool ForceSave();
+    /// A refused save is waiting to be tried again.
+    bool SavePending() const { return _savePending; }
+
+    /// Tries a refused save again once RETRY_SECONDS have passed.
+    void Tick() override;
+    /// Tries a refused save a last time.
+    void Dispose() override;
 
     /// Record keys of each document, in the order they are written.
     std::vector<std::string> MainRecordKeys() const { return KeysOf(_saveDates); }
@@ -68,8 +91,12 @@ private:
 
     Engine::PreferencesStore& Store();
     ISaveData* Find(const std::string& key) const;
-    void ReadDocument(const char* key, RecordMap& map);
+    /// False when the store couldn't be read (the document must then not be written over).
+    bool ReadDocument(const char* key, RecordMap& map);
     void KeepUnreadable(const char* key, const std::string& text, const std::string& reason);
+    /// Stores `text` under `base` (or "<base>.2", ...) unless the same text is kept there already;
+    /// the key used, or "" when the write failed.
+    std::string KeepAside(const std::string& base, const std::string& text);
     static std::string WriteDocument(const RecordMap& map);
     static void CheckSize(const std::string& document);
     static std::vector<std::string> KeysOf(const RecordMap& map);
@@ -77,6 +104,10 @@ private:
     Engine::PreferencesStore* _store = nullptr;
     RecordMap _saveDates;
     RecordMap _localSaveDates;
+    bool _mainUnread = false;   // the stored main document couldn't be read: keep it
+    bool _localUnread = false;  // likewise the local one
+    bool _savePending = false;
+    double _lastAttempt = 0;
 };
 
 }  // namespace Kerfuzz::Save

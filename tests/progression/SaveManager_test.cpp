@@ -1,7 +1,12 @@
 // The two save documents: first start, documents from other writers, unreadable documents, round
 // trips, record lookup and the size report.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -10,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/io/PreferencesStore.h"
 #include "monetisation/AdSaveData.h"
 #include "monetisation/AnalyticSaveData.h"
@@ -112,6 +118,7 @@ TEST_F(SaveManagerTest, DocumentsOfOtherWritersLoad) {
         std::vector<std::pair<LogLevel, std::string>> logs;  // each expected exactly once
         int saveExceptions;
         std::function<void(SaveManager&)> check;
+        std::vector<std::string> keptAside = {};  // records copied aside before their defaults replace them
     };
     const std::vector<Case> cases = {
         {"main_other_writer.json", SaveManager::SAVE_KEY,
@@ -157,7 +164,8 @@ TEST_F(SaveManagerTest, DocumentsOfOtherWritersLoad) {
              EXPECT_EQ(s.GetSaveData<ResurrectionSaveData>()->TokenResurrection(), 0);
              EXPECT_EQ(s.GetSaveData<AnalyticSaveData>()->LastLevelName, "series");  // its neighbours still load
              EXPECT_EQ(s.GetSaveData<AnalyticSaveData>()->LevelCount(), 4);
-         }},
+         },
+         {"SkinsSaveData", "PlayerSaveData", "ResurrectionSaveData"}},
         {"local_other_writer.json", SaveManager::LOCAL_SAVE_KEY, {}, 0,
          [](SaveManager& s) {
              const auto* setting = s.GetSaveData<SettingSaveDate>();
@@ -178,7 +186,11 @@ TEST_F(SaveManagerTest, DocumentsOfOtherWritersLoad) {
         SaveManager& saves = Start();
         for (const auto& [level, text] : c.logs) EXPECT_EQ(log->Count(level, text), 1) << text;
         EXPECT_EQ(log->Count(LogLevel::Error, "Save Exception "), c.saveExceptions);
-        EXPECT_FALSE(log->Contains(LogLevel::Error, "can't be read"));
+        EXPECT_EQ(log->Count(LogLevel::Error, "can't be read"), static_cast<int>(c.keptAside.size()));
+        const Json stored = Json::parse(Fixture(c.fixture)).at("SaveDatas");
+        for (const std::string& record : c.keptAside)
+            EXPECT_EQ(store_.GetString(std::string(c.key) + "." + record + ".corrupt"), stored.at(record).get<std::string>())
+                << record;
         c.check(saves);
 
         // The next save writes the registered records only, in their order, and reads back the same.
@@ -196,7 +208,6 @@ TEST_F(SaveManagerTest, AnUnreadableDocumentIsKeptAsideAndItsRecordsStartFromDef
         std::string text;
     };
     const std::vector<Case> cases = {
-        {"records nested as objects", Fixture("main_nested_objects.json")},
         {"cut off mid-way", Fixture("main_truncated.json")},
         {"not an object", "[\"EconomySaveData\"]"},
     };
@@ -325,6 +336,187 @@ TEST_F(SaveManagerTest, LargeDocumentsAreStoredAndReportedByTheirSizeAsUtf16) {
         EXPECT_EQ(log->Count(LogLevel::Error, text), c.errors);
         EXPECT_EQ(Start().GetSaveData<AnalyticSaveData>()->LastLevelName, c.name);  // stored all the same
     }
+}
+
+}  // namespace
+}  // namespace Kerfuzz::Save
+
+namespace Kerfuzz::Save {
+namespace {
+
+// Record by record: a record that can't be read fails alone, is copied aside under its own key and
+// starts from its defaults; its neighbours load.
+TEST_F(SaveManagerTest, ARecordThatCantBeReadFailsAloneAndIsKeptUnderItsOwnKey) {
+    struct Bad {
+        const char* record;
+        std::string kept;  // the text expected under "SaveDatas.<record>.corrupt"
+    };
+    const std::string deep = "{\"_softMoney\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
+    Json document = Json::object();
+    Json& records = document["SaveDatas"];
+    records["AnalyticSaveData"] = "{\"_levelCount\": 4}";
+    records["ResurrectionSaveData"] = "{\"_tokenResurrection\": 2147483648}";
+    records["VipSaveData"] = 17;
+    records["SkinsSaveData"] = "not json";
+    records["EconomySaveData"] = deep;
+    records["PlayerSaveData"] = Json::parse(R"({"PlayerSkin": {"FaceSkin": "FaceCat"}})");
+    const std::vector<Bad> bad = {
+        {"ResurrectionSaveData", "{\"_tokenResurrection\": 2147483648}"},
+        {"VipSaveData", "17"},
+        {"SkinsSaveData", "not json"},
+        {"EconomySaveData", deep},
+        {"PlayerSaveData", R"({"PlayerSkin":{"FaceSkin":"FaceCat"}})"},
+    };
+    store_.SetString(SaveManager::SAVE_KEY, document.dump());
+    {
+        Engine::ScopedLogCapture log;
+        SaveManager& saves = Start();
+        EXPECT_EQ(saves.GetSaveData<AnalyticSaveData>()->LevelCount(), 4);
+        EXPECT_EQ(saves.GetSaveData<ResurrectionSaveData>()->TokenResurrection(), 0);
+        EXPECT_EQ(saves.GetSaveData<EconomySaveData>()->SoftMoney(), 0);
+        EXPECT_FALSE(saves.GetSaveData<PlayerSaveData>()->PlayerSkin);
+        EXPECT_EQ(log->Count(LogLevel::Error, "kept under SaveDatas."), static_cast<int>(bad.size()));
+        EXPECT_FALSE(store_.HasKey("SaveDatas.corrupt"));  // the document itself was readable
+        for (const Bad& b : bad)
+            EXPECT_EQ(store_.GetString(std::string("SaveDatas.") + b.record + ".corrupt"), b.kept) << b.record;
+        saves.ForceSave();
+    }
+    for (const Bad& b : bad)  // the copies outlive the save that replaced the records
+        EXPECT_EQ(store_.GetString(std::string("SaveDatas.") + b.record + ".corrupt"), b.kept) << b.record;
+
+    // The same bad text again is not copied twice; a different one gets the next key.
+    records = Json::object();
+    records["SkinsSaveData"] = "not json";
+    store_.SetString(SaveManager::SAVE_KEY, document.dump());
+    Start();
+    EXPECT_FALSE(store_.HasKey("SaveDatas.SkinsSaveData.corrupt.2"));
+    records["SkinsSaveData"] = "still not json";
+    store_.SetString(SaveManager::SAVE_KEY, document.dump());
+    Start();
+    EXPECT_EQ(store_.GetString("SaveDatas.SkinsSaveData.corrupt.2"), "still not json");
+}
+
+TEST_F(SaveManagerTest, NegativeBalancesAndTokenCountsLoadAsZero) {
+    Json document;
+    document["SaveDatas"]["EconomySaveData"] = R"({"_softMoney": -5, "_hardMoney": 3})";
+    document["SaveDatas"]["ResurrectionSaveData"] = R"({"_tokenResurrection": -2})";
+    store_.SetString(SaveManager::SAVE_KEY, document.dump());
+    Engine::ScopedLogCapture log;
+    SaveManager& saves = Start();
+    EXPECT_EQ(saves.GetSaveData<EconomySaveData>()->SoftMoney(), 0);
+    EXPECT_EQ(saves.GetSaveData<EconomySaveData>()->HardMoney(), 3);
+    EXPECT_EQ(saves.GetSaveData<ResurrectionSaveData>()->TokenResurrection(), 0);
+    EXPECT_EQ(log->Count(LogLevel::Warning, "loads as 0"), 2);
+}
+
+// Damaged or hostile documents: nested far too deep, or with very many record keys. Neither may
+// crash the start or take long; the deep one is kept aside like any unreadable document.
+TEST_F(SaveManagerTest, DeepOrHugeDocumentsReadQuicklyAndSafely) {
+    const std::string deep = "{\"SaveDatas\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
+    store_.SetString(SaveManager::SAVE_KEY, deep);
+    {
+        Engine::ScopedLogCapture log;
+        Start();
+        EXPECT_EQ(log->Count(LogLevel::Error, "kept under SaveDatas.corrupt"), 1);
+    }
+
+    std::string wide = "{\"SaveDatas\": {\"EconomySaveData\": \"{\\\"_softMoney\\\": 9}\"";
+    for (int i = 0; i < 200000; ++i) wide += ",\"Legacy" + std::to_string(i) + "\": \"{}\"";
+    wide += "}}";
+    store_.SetString(SaveManager::SAVE_KEY, wide);
+    Engine::ScopedLogCapture log;
+    const auto started = std::chrono::steady_clock::now();
+    SaveManager& saves = Start();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_LT(seconds, 5.0);  // quadratic parsing took half a minute
+    EXPECT_EQ(saves.GetSaveData<EconomySaveData>()->SoftMoney(), 9);
+    EXPECT_LE(log->CountLevel(LogLevel::Warning), 21);  // the first unknown keys, then one sum
+    EXPECT_EQ(log->Count(LogLevel::Warning, "more unknown keys"), 1);
+}
+
+// A document the store holds as another type (an integer, a blob) is copied aside as it is stored.
+TEST(SaveManagerStoreTest, ADocumentStoredAsAnotherTypeIsKeptAsStored) {
+    const auto dir = std::filesystem::temp_directory_path() / ("kerfuzz_save_types_" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    const std::string path = (dir / "prefs.db").string();
+    for (const char* value : {"7", "x'00ff'"}) {
+        SCOPED_TRACE(value);
+        std::filesystem::remove_all(dir);
+        Engine::PreferencesStore store(path);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        const std::string sql = std::string("INSERT INTO prefs VALUES ('SaveDatas', 2, ") + value + ")";
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        SaveManager saves;
+        saves.SetPreferencesStore(store);
+        {
+            Engine::ScopedLogCapture log;
+            saves.Initialize();
+            EXPECT_EQ(log->Count(LogLevel::Error, "Save document SaveDatas is stored as another type, not text; kept "
+                                                  "under SaveDatas.corrupt"),
+                      1);
+        }
+        saves.GetSaveData<EconomySaveData>()->SetSoftMoney(3);
+        EXPECT_TRUE(saves.ForceSave());
+        sqlite3_stmt* q = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT quote(value) FROM prefs WHERE key = 'SaveDatas.corrupt'", -1, &q, nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+        EXPECT_STRCASEEQ(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)), value);
+        sqlite3_finalize(q);
+        sqlite3_close(db);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// A save the disk refuses (here: the file-size limit) changes nothing stored, says so once, and is
+// tried again until it gets through.
+TEST(SaveManagerStoreTest, ARefusedSaveIsRetriedLater) {
+    const auto dir = std::filesystem::temp_directory_path() / ("kerfuzz_save_retry_" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    Engine::Time::Reset();
+    Engine::PreferencesStore store((dir / "prefs.db").string());
+    SaveManager saves;
+    saves.SetPreferencesStore(store);
+    saves.Initialize();
+    saves.GetSaveData<EconomySaveData>()->SetSoftMoney(10);
+    ASSERT_TRUE(saves.ForceSave());
+
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto previous = signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    saves.GetSaveData<EconomySaveData>()->SetSoftMoney(20);
+    saves.GetSaveData<AnalyticSaveData>()->LastLevelName = std::string(400 * 1024, 'n');
+    {
+        Engine::ScopedLogCapture log;
+        EXPECT_FALSE(saves.ForceSave());
+        EXPECT_FALSE(saves.ForceSave());
+        EXPECT_EQ(log->Count(LogLevel::Warning, "Save failed; the documents stored before stay"), 1);
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, previous);
+    EXPECT_TRUE(saves.SavePending());
+    EXPECT_NE(store.GetString(SaveManager::SAVE_KEY).find("\"_softMoney\\\": 10"), std::string::npos);
+
+    saves.Tick();  // too soon
+    EXPECT_TRUE(saves.SavePending());
+    Engine::Time::BeginFrame(static_cast<float>(SaveManager::RETRY_SECONDS));
+    saves.Tick();
+    EXPECT_FALSE(saves.SavePending());
+    store.Close();
+    EXPECT_TRUE(std::filesystem::exists(dir / "prefs.db"));
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find("corrupt"), std::string::npos);
+    Engine::PreferencesStore reopened((dir / "prefs.db").string());
+    SaveManager again;
+    again.SetPreferencesStore(reopened);
+    again.Initialize();
+    EXPECT_EQ(again.GetSaveData<EconomySaveData>()->SoftMoney(), 20);
+    Engine::Time::Reset();
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
