@@ -17,7 +17,7 @@
 namespace Engine {
 
 namespace {
-constexpr int kShadowMapSize = 2048;
+constexpr int kShadowMapSize = 1024;
 constexpr GLint kInstanceUnit = 0;
 constexpr GLint kShadowUnit = 1;
 constexpr GLint kFirstMaterialUnit = 2;
@@ -267,8 +267,11 @@ GLuint GLBackend::State::TextureId(const Texture& t) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (t.format() == TextureFormat::RGBA8)
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t.bytes().data());
-    else
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, t.width(), t.height(), 0, GL_RGBA, GL_FLOAT, t.floats().data());
+    else {
+        // Half floats hold baked positions to a millimetre and normals well, at half the memory.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, t.width(), t.height(), 0, GL_RGBA, GL_FLOAT, t.floats().data());
+        t.ReleasePixels();
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, FilterOf(t));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, FilterOf(t));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, WrapOf(t));

@@ -15,7 +15,7 @@
 namespace Engine {
 
 namespace {
-constexpr int kShadowMapSize = 2048;
+constexpr int kShadowMapSize = 1024;
 
 struct Frustum {
     glm::vec4 planes[6];

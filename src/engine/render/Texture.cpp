@@ -36,6 +36,8 @@ std::shared_ptr<Texture> Texture::FromImage(const Image& image) {
 
 void Texture::SetPixel(int x, int y, const glm::vec4& c) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    Reload();
+    reloadPath_.clear();
     const size_t i = PixelIndex(width_, x, y);
     if (format_ == TextureFormat::RGBA8) {
         for (int k = 0; k < 4; ++k)
@@ -50,6 +52,7 @@ glm::vec4 Texture::GetPixel(int x, int y) const {
     x = std::clamp(x, 0, width_ - 1);
     y = std::clamp(y, 0, height_ - 1);
     const size_t i = PixelIndex(width_, x, y);
+    Reload();
     if (format_ == TextureFormat::RGBA8)
         return glm::vec4(bytes_[i], bytes_[i + 1], bytes_[i + 2], bytes_[i + 3]) / 255.0f;
     return {floats_[i], floats_[i + 1], floats_[i + 2], floats_[i + 3]};
@@ -65,6 +68,7 @@ bool Texture::WriteFloatFile(const std::string& path) const {
         Log::Error("Can't write {0}: not a float texture", path);
         return false;
     }
+    Reload();
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     const int32_t size[2] = {width_, height_};
     out.write(kFloatMagic, sizeof kFloatMagic);
@@ -77,17 +81,25 @@ bool Texture::WriteFloatFile(const std::string& path) const {
     return true;
 }
 
-std::shared_ptr<Texture> Texture::ReadFloatFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+namespace {
+// Reads a float texture file's header; the stream is left at the pixels.
+bool ReadFloatHeader(std::ifstream& in, const std::string& path, int32_t (&size)[2]) {
     char magic[8] = {};
-    int32_t size[2] = {0, 0};
     in.read(magic, sizeof magic);
     in.read(reinterpret_cast<char*>(size), sizeof size);
     if (!in || std::memcmp(magic, kFloatMagic, sizeof magic) != 0 || size[0] <= 0 || size[1] <= 0 ||
         size[0] > 16384 || size[1] > 16384) {
         Log::Error("Can't read float texture {0}: not a texture file", path);
-        return nullptr;
+        return false;
     }
+    return true;
+}
+}  // namespace
+
+std::shared_ptr<Texture> Texture::ReadFloatFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    int32_t size[2] = {0, 0};
+    if (!ReadFloatHeader(in, path, size)) return nullptr;
     auto t = std::make_shared<Texture>(size[0], size[1], TextureFormat::RGBAFloat);
     in.read(reinterpret_cast<char*>(t->floats_.data()), static_cast<std::streamsize>(t->floats_.size() * sizeof(float)));
     if (!in) {
@@ -97,6 +109,45 @@ std::shared_ptr<Texture> Texture::ReadFloatFile(const std::string& path) {
     t->SetFilterMode(FilterMode::Point);
     t->SetWrapMode(TextureWrapMode::Clamp);
     return t;
+}
+
+std::shared_ptr<Texture> Texture::OpenFloatFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const auto bytes = static_cast<long long>(in.tellg());
+    in.seekg(0);
+    int32_t size[2] = {0, 0};
+    if (!ReadFloatHeader(in, path, size)) return nullptr;
+    if (bytes < 16 + static_cast<long long>(size[0]) * size[1] * 16) {
+        Log::Error("Can't read float texture {0}: the file is truncated", path);
+        return nullptr;
+    }
+    auto t = std::make_shared<Texture>(1, 1, TextureFormat::RGBAFloat);
+    t->width_ = size[0];
+    t->height_ = size[1];
+    t->floats_.clear();
+    t->released_ = true;
+    t->reloadPath_ = path;
+    t->SetFilterMode(FilterMode::Point);
+    t->SetWrapMode(TextureWrapMode::Clamp);
+    return t;
+}
+
+void Texture::ReleasePixels() const {
+    if (reloadPath_.empty() || format_ != TextureFormat::RGBAFloat || released_) return;
+    std::vector<float>().swap(floats_);
+    released_ = true;
+}
+
+void Texture::Reload() const {
+    if (!released_) return;
+    released_ = false;
+    auto fresh = ReadFloatFile(reloadPath_);
+    if (fresh && fresh->width_ == width_ && fresh->height_ == height_) {
+        floats_ = std::move(fresh->floats_);
+    } else {
+        Log::Error("Texture {0}: its file changed or went; its pixels read as zero", reloadPath_);
+        floats_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0.0f);
+    }
 }
 
 namespace {
@@ -121,7 +172,7 @@ Texture* Textures::Get(std::string_view name) {
     if (path.empty()) {
         if (RenderAssets::IsSafeName(name)) Log::Error("Texture '{0}' not found", name);
     } else if (EndsWith(name, ".kzft")) {
-        texture = Texture::ReadFloatFile(path);
+        texture = Texture::OpenFloatFile(path);  // up to 16 MB each: read only to upload
     } else {
         Image image;
         if (Image::ReadPng(path, image)) texture = Texture::FromImage(image);

@@ -1,6 +1,7 @@
 #pragma once
 // A 2D texture: 8-bit RGBA pictures or 32-bit float RGBA data (baked vertex animation).
-// The pixels stay in memory; the GL backend uploads them when the version changes.
+// The pixels stay in memory and the GL backend uploads them when the version changes; a float texture
+// read from a file may let go of its pixels once uploaded and read them again if asked.
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
@@ -35,9 +36,19 @@ public:
     /// RGBA8 bytes (row 0 at the bottom, as GL expects), empty for float textures.
     std::vector<uint8_t>& bytes() { return bytes_; }
     const std::vector<uint8_t>& bytes() const { return bytes_; }
-    /// RGBA floats (row 0 at the bottom), empty for 8-bit textures.
-    std::vector<float>& floats() { return floats_; }
-    const std::vector<float>& floats() const { return floats_; }
+    /// RGBA floats (row 0 at the bottom), empty for 8-bit textures. A texture that released its
+    /// pixels reads them back from its file first; once written it no longer matches the file.
+    std::vector<float>& floats() {
+        Reload();
+        reloadPath_.clear();
+        return floats_;
+    }
+    const std::vector<float>& floats() const {
+        Reload();
+        return floats_;
+    }
+    /// Drops the float pixels of a reloadable texture (the GPU has its own copy); no-op otherwise.
+    void ReleasePixels() const;
 
     void SetPixel(int x, int y, const glm::vec4& c);
     glm::vec4 GetPixel(int x, int y) const;
@@ -53,15 +64,22 @@ public:
     /// Float textures written by the tools: "KZFTEX01", int32 width, int32 height, then RGBA floats.
     bool WriteFloatFile(const std::string& path) const;
     static std::shared_ptr<Texture> ReadFloatFile(const std::string& path);
+    /// The same file read lazily: only its size now, the pixels when first asked for (an upload),
+    /// and let go again after each upload. Null when the file is not a float texture.
+    static std::shared_ptr<Texture> OpenFloatFile(const std::string& path);
 
 private:
+    void Reload() const;
+
     int width_;
     int height_;
     TextureFormat format_;
     FilterMode filter_ = FilterMode::Bilinear;
     TextureWrapMode wrap_ = TextureWrapMode::Repeat;
     std::vector<uint8_t> bytes_;
-    std::vector<float> floats_;
+    mutable std::vector<float> floats_;
+    mutable bool released_ = false;
+    std::string reloadPath_;
     std::string name_;
     uint32_t version_ = 1;
 };

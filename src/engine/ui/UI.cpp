@@ -74,6 +74,9 @@ bool Install(bool headless, const UISettings& settings) {
         return false;
     }
     s.backends = true;
+    // Upload the font atlas now and let go of its pixels (about 20 MB), before the scenes load theirs.
+    ImGui_ImplOpenGL3_CreateDeviceObjects();
+    ImGui::GetIO().Fonts->ClearTexData();
     UITextures::EnableUploads(true);
     s.overlay = Renderer::Get().AddOverlay(Draw);
     s.eventListener = Input::AddEventListener([](const SDL_Event& e) {

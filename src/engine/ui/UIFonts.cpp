@@ -40,7 +40,7 @@ std::string UIFonts::FindDejaVu(bool bold) {
 bool UIFonts::Load(ImFontAtlas& atlas, const std::string& regularPath, const std::string& boldPath, float pixels) {
     atlas_ = &atlas;
     ImFontConfig config;
-    config.OversampleH = 2;
+    config.OversampleH = 1;
     config.OversampleV = 1;
     auto add = [&](std::string path, bool bold) -> ImFont* {
         if (path.empty()) path = FindDejaVu(bold);

@@ -1,5 +1,6 @@
 // The scene side of drawing, headless: what reaches the backend (batches, instance records,
 // culling, cameras, shadow casters) and the asset formats.
+#include <utility>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -273,9 +274,25 @@ TEST_F(RendererTest, MeshAndFloatTextureFilesRoundTripAndBrokenFilesAreRefused) 
     ASSERT_TRUE(back);
     EXPECT_EQ(back->GetPixel(2, 1), glm::vec4(1.5f, -2, 3.25f, 1));
 
+    // Opened lazily: the size at once, the pixels when asked for, again after being let go; once
+    // written, the texture keeps its own pixels.
+    auto lazy = Texture::OpenFloatFile(dir + "/t.kzft");
+    ASSERT_TRUE(lazy);
+    EXPECT_EQ(lazy->width(), 3);
+    EXPECT_EQ(lazy->height(), 2);
+    EXPECT_EQ(lazy->GetPixel(2, 1), glm::vec4(1.5f, -2, 3.25f, 1));
+    lazy->ReleasePixels();
+    EXPECT_TRUE(std::as_const(*lazy).floats().size() == 24u);
+    lazy->ReleasePixels();
+    lazy->SetPixel(0, 0, {7, 7, 7, 7});
+    lazy->ReleasePixels();
+    EXPECT_EQ(lazy->GetPixel(0, 0), glm::vec4(7));
+    EXPECT_EQ(lazy->GetPixel(2, 1), glm::vec4(1.5f, -2, 3.25f, 1));
+
     ScopedLogCapture log;
     EXPECT_FALSE(Mesh::ReadFile(KERFUZZ_FIXTURES_DIR "/render/meshes/Truncated.kzmesh"));
     EXPECT_FALSE(Texture::ReadFloatFile(dir + "/capsule.kzmesh"));
+    EXPECT_FALSE(Texture::OpenFloatFile(dir + "/capsule.kzmesh"));
     EXPECT_FALSE(Meshes::Get("NoSuchMesh"));
     EXPECT_FALSE(Meshes::Get("NoSuchMesh"));
     EXPECT_EQ(log->Count(LogLevel::Error, "Mesh 'NoSuchMesh' not found"), 1);  // reported once
