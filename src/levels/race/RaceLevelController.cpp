@@ -31,6 +31,7 @@ void RaceLevelController::Read(Engine::ComponentReader& r) {
     BaseLevelController::Read(r);
     r.Ref("FinishLine", FinishLine);
     LevelPoint::ReadList(r, "StartPositions", StartPositions);
+    r.Field("TimeOut", TimeOut);
 }
 
 void RaceLevelController::Init() {
@@ -88,6 +89,15 @@ void RaceLevelController::StartGame() {
     if (state() != State::SetUp) return;
     BaseLevelController::StartGame();
     _isGame = true;
+    if (TimeOut > 0) Engine::Routines::Start(this, RaceClock(), "RaceClock");
+}
+
+Engine::Routine RaceLevelController::RaceClock() {
+    co_await Engine::WaitForSeconds{TimeOut};
+    if (!_isGame) co_return;
+    Log::Error("Race {0}: the time ran out with {1} of {2} across the line!!!",
+               _levelManager ? _levelManager->CurLevel() : std::string(), _playerFinishes, _maxPlayerPass);
+    FinishGame();
 }
 
 void RaceLevelController::FinishGame() {

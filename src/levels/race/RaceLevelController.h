@@ -21,6 +21,9 @@ public:
     Kerfuzz::Level::FinishLine* FinishLine = nullptr;
     /// One per character, in registry order.
     std::vector<LevelPoint> StartPositions;
+    /// Seconds a race may run before it ends with whoever crossed (0: no limit), so a course nobody
+    /// can finish still ends.
+    float TimeOut = 300.0f;
 
     void Inject(Engine::Container& c) override;
     void Read(Engine::ComponentReader& r) override;
@@ -40,6 +43,7 @@ public:
 
 private:
     void UpdateCondition();
+    Engine::Routine RaceClock();
 
     bool _isGame = false;
     int _playerFinishes = 0;
