@@ -18,6 +18,7 @@
 #include "characters/CharacterPlayer.h"
 #include "characters/CharactersManager.h"
 #include "core/Configs.h"
+#include "core/DeploymentSettings.h"
 #include "core/EventManager.h"
 #include "core/Events.h"
 #include "core/GameManager.h"
@@ -31,6 +32,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/io/PreferencesStore.h"
+#include "engine/platform/AdNetwork.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "levels/BaseLevelController.h"
@@ -69,13 +71,22 @@ T* FindOne() {
 
 class RaceFlowTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { Start("fill=0"); }
+    void TearDown() override {
+        Stop();
+        Engine::PreferencesStore::Open(":memory:");
+        std::filesystem::remove_all(dataDir_);
+    }
+    /// A fresh game whose ad network behaves as `network` says (no rewarded ads by default).
+    void Start(const std::string& network) {
+        ASSERT_TRUE(Kerfuzz::DeploymentSettings::Set("AdNetwork", network));
+        Engine::Platform::AdNetwork::Reset();
         Kerfuzz::App::ResetEngine();
         Kerfuzz::Configs::SetUrlTimeServers("http://127.0.0.1:1/a", "http://127.0.0.1:1/b");
         dataDir_ = std::filesystem::temp_directory_path() /
                    ("kerfuzz_race_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
                     "_" + std::to_string(getpid()));
-        std::filesystem::remove_all(dataDir_);
+        if (!game_) std::filesystem::remove_all(dataDir_);
         Kerfuzz::App::Composition::Options o;
         o.dataDir = dataDir_.string();
         o.assetsDir = KERFUZZ_ASSETS_DIR;
@@ -101,7 +112,8 @@ protected:
         bus_->Subscribe<Kerfuzz::Event::CompleteLevelEvent>(this, &RaceFlowTest::OnComplete);
         bus_->Subscribe<Game_PlayMusic>(this, &RaceFlowTest::OnMusic);
     }
-    void TearDown() override {
+    void Stop() {
+        if (!game_) return;
         bus_->Unsubscribe<Kerfuzz::Event::LevelLoad>(this, &RaceFlowTest::OnLevelLoad);
         bus_->Unsubscribe<Kerfuzz::Event::LevelReady>(this, &RaceFlowTest::OnLevelReady);
         bus_->Unsubscribe<Kerfuzz::Event::StartLevel>(this, &RaceFlowTest::OnStart);
@@ -109,8 +121,7 @@ protected:
         bus_->Unsubscribe<Kerfuzz::Event::CompleteLevelEvent>(this, &RaceFlowTest::OnComplete);
         bus_->Unsubscribe<Game_PlayMusic>(this, &RaceFlowTest::OnMusic);
         game_.reset();
-        Engine::PreferencesStore::Open(":memory:");
-        std::filesystem::remove_all(dataDir_);
+        Engine::Platform::AdNetwork::Reset();
     }
 
     static double Now() { return Engine::Time::timeAsDouble(); }
@@ -184,7 +195,8 @@ protected:
         return true;
     }
     Engine::UI::Button* PanelButton(const char* name) {
-        Engine::GameObject* hud = Engine::SceneManager::GetSceneByName("Level_RaceMeadow")->Find("HUD/Resurrection");
+        Engine::Scene* level = Engine::SceneManager::GetSceneByName("Level_RaceMeadow");
+        Engine::GameObject* hud = level ? level->Find("HUD/Resurrection") : nullptr;
         if (!hud || !hud->activeInHierarchy()) return nullptr;
         return hud->transform().Find(name)->gameObject().GetComponent<Engine::UI::Button>();
     }
@@ -365,6 +377,23 @@ TEST_F(RaceFlowTest, ATokenBuysOneResurrectionPerSessionAndASecondPressSpendsNot
     EXPECT_NEAR(completeAt_ - finishAt_, Kerfuzz::Level::BaseLevelController::FINISH_PAUSE, 0.05);
     EXPECT_EQ(resurrection.CountToken(), 1);
     EXPECT_EQ(completes_, 1);
+}
+
+TEST_F(RaceFlowTest, WithoutATokenAWatchedAdBuysTheResurrection) {
+    Stop();
+    Start("fill=1,latency=0.2,duration=1,close=0,auto=1");
+    auto& resurrection = game_->Get<Kerfuzz::Resurrection::ResurrectionManager>();
+    ASSERT_EQ(resurrection.CountToken(), 0);
+    PlayToStart(false);
+    running_ = bots_;
+    ASSERT_TRUE(RunUntil([&] { return PanelButton("Apply") != nullptr; }, 20));
+    EXPECT_TRUE(resurrection.IsUseAd());
+    PanelButton("Apply")->Press();
+    PanelButton("Apply")->Press();  // while the ad plays: nothing more
+    ASSERT_TRUE(RunUntil([&] { return loads_ == 2; }, 8));
+    EXPECT_TRUE(resurrection.IsUseAdResurrectionInGame());
+    EXPECT_FALSE(resurrection.IsPossibly());
+    EXPECT_EQ(completes_, 0);
 }
 
 TEST_F(RaceFlowTest, DecliningTheOfferCompletesTheLevelAtOnceAndOnlyOnce) {
