@@ -6,13 +6,14 @@
 
 #include "core/Configs.h"
 #include "engine/core/Log.h"
+#include "engine/platform/SandboxStore.h"
 #include "engine/io/Json.h"
 #include "engine/platform/AdNetwork.h"
 
 namespace Kerfuzz {
 namespace {
 
-enum class Kind { Url, UrlList, Text, AdNetwork };
+enum class Kind { Url, UrlList, Text, AdNetwork, Outcomes };
 
 struct Setting {
     Kind kind;
@@ -33,6 +34,10 @@ std::map<std::string, Setting>& Table() {
             {"InterstitialAdUnitId", {Kind::Text, ""}},
             {"RewardedAdUnitId", {Kind::Text, ""}},
             {"AdNetwork", {Kind::AdNetwork, ""}},
+            // The sandbox store's answers to purchases without a dialog ("ok,cancel,..."), and whether
+            // its initialisation succeeds ("ok" or "fail").
+            {"SandboxStore", {Kind::Outcomes, "ok"}},
+            {"SandboxStoreInit", {Kind::Text, "ok"}},
         };
     }
     return table;
@@ -117,6 +122,11 @@ bool DeploymentSettings::Set(const std::string& name, const std::string& value) 
                 Engine::Log::Error("Setting '{0}': {1}", name, error);
                 return false;
             }
+            break;
+        }
+        case Kind::Outcomes: {
+            std::deque<Engine::Platform::PurchaseOutcome> outcomes;
+            if (!Engine::Platform::ParseOutcomes(value, outcomes)) return false;
             break;
         }
     }

@@ -29,4 +29,7 @@ public:
 
 void from_json(const nlohmann::json& j, SkinsConfig& config);
 
+/// The localization key of a skin's name: "Skin.<id>.Name".
+inline std::string SkinNameKey(const std::string& id) { return "Skin." + id + ".Name"; }
+
 }  // namespace Kerfuzz::Skins

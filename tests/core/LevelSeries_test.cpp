@@ -138,7 +138,7 @@ TEST_F(LevelSeriesTest, AThreeLevelSessionIsWonOnTheThirdWinBeforeAnyRewardIsCre
     EXPECT_EQ(rewards[2].Rewards[0].Count, 50);
     EXPECT_EQ(rewards[1].Rewards[1].Type, TypeReward::BPExp);
     EXPECT_EQ(economy_->SoftMoney(), rewards[0].Rewards[0].Count + rewards[1].Rewards[0].Count + 50);
-    EXPECT_EQ(game_->Get<Kerfuzz::BattlePass::BattlePassManager>().Points(), 30 + 20 + 10);
+    EXPECT_EQ(game_->Get<Kerfuzz::BattlePass::BattlePassManager>().ExpCount(), 30 + 20 + 10);
     bus_->Unsubscribe<Kerfuzz::Event::SessionWinEvent>(this);
     bus_->Unsubscribe<Kerfuzz::Event::SoftMoneyUpdateEvent>(&order);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Events of purchases and ads (namespaces IAP, Kerfuzz::Ad).
-namespace Engine {
+namespace Engine::Platform {
 class StoreProduct;
 }
 
@@ -14,7 +14,7 @@ struct OnStoreEndInit {
 struct OnRestorePurchases {};
 /// A purchase succeeded. The product lives only during the send.
 struct OnBuySuccess {
-    const Engine::StoreProduct* Product = nullptr;
+    const Engine::Platform::StoreProduct* Product = nullptr;
 };
 
 }  // namespace IAP
