@@ -34,7 +34,8 @@ InAppManager::~InAppManager() = default;
 
 void InAppManager::Inject(Engine::Container& container) {
     _event_manager = &container.Resolve<EventManager>();
-    _settings = &container.Resolve<Settings>();
+    // Without product settings (a reduced composition) the store simply sells nothing.
+    _settings = container.TryResolve<Settings>();
 }
 
 void InAppManager::Initialize() {
@@ -51,7 +52,8 @@ void InAppManager::InitializePurchasing() {
     if (IsInitialized() || _started) return;
     _started = true;
     std::vector<Engine::Platform::ProductDefinition> products;
-    for (const auto& p : _settings->inapps) {
+    static const Settings kNone;
+    for (const auto& p : (_settings ? *_settings : kNone).inapps) {
         if (p.GooglePlayId.empty())
             Engine::Log::Error("product {0} GooglePlay id is null or empty", p.Id);
         products.push_back({p.Id, p.GooglePlayId, p.ProductType});
