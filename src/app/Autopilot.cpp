@@ -8,6 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "presentation/ResultWindow.h"
 #include "progression/PlayerManager.h"
 
 namespace Kerfuzz::App {
@@ -70,8 +71,14 @@ void Autopilot::Tick() {
             break;
         case State::Result:
             if (game.IsMainLoad() && !game.IsResultClose() && now - stateSince_ >= policy_.resultDelay) {
+                // Through the window's own buttons, as a player: a doubling on offer is taken first.
+                if (auto* result = UI::ResultWindow::Current()) {
+                    if (result->PressDoubling()) Engine::Log::Info("Autopilot: doubling the session's reward");
+                    if (!result->PressMainMenu()) break;
+                } else {
+                    game.OnCloseResult();
+                }
                 Engine::Log::Info("Autopilot: leaving the result window");
-                game.OnCloseResult();
                 ++sessionsCompleted_;
                 enter(State::Menu);
             }

@@ -2,6 +2,7 @@
 
 #include "core/EventManager.h"
 #include "core/LevelManager.h"
+#include "presentation/ResultWindow.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/di/Container.h"
 
@@ -27,8 +28,12 @@ void LoadingController::Start() {
         if (ResultWindow) ResultWindow->SetActive(false);
         if (RouletteWindow) RouletteWindow->SetActive(true);
     } else {
-        if (ResultWindow) ResultWindow->SetActive(true);
         if (RouletteWindow) RouletteWindow->SetActive(false);
+        if (!ResultWindow) return;
+        if (auto* result = ResultWindow->GetComponent<UI::ResultWindow>())
+            result->Open();
+        else
+            ResultWindow->SetActive(true);
     }
 }
 
