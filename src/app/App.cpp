@@ -15,6 +15,7 @@
 #include "app/CommandLine.h"
 #include "app/Composition.h"
 #include "app/DataDir.h"
+#include "app/ConfigCommand.h"
 #include "app/PrefsCommand.h"
 #include "core/DeploymentSettings.h"
 #include "core/EventManager.h"
@@ -85,6 +86,7 @@ int Main(int argc, char** argv) {
     }
     const std::string dataDir = cl.dataDir.empty() ? Engine::Paths::DefaultDataDir() : cl.dataDir;
     if (!cl.prefs.empty()) return RunPrefsCommand(cl.prefs, dataDir, cl.dataDir.empty());
+    if (cl.config) return RunConfigCommand(cl.settings, AssetsDir());
 
     // Without a usable data folder nothing the player earns could be kept: don't start.
     std::string dataError;

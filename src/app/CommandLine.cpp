@@ -10,6 +10,8 @@ namespace Kerfuzz::App {
 const char* CommandLine::Usage() {
     return "Usage: kerfuzz [options]\n"
            "       kerfuzz prefs dump | get KEY | set KEY VALUE | delete KEY\n"
+           "       kerfuzz config [--set NAME=VALUE ...]  (asks the online settings sheets as a start\n"
+           "                      would and prints every setting in force and where it came from)\n"
            "\n"
            "Options:\n"
            "  --help                 show this text\n"
@@ -28,7 +30,9 @@ const char* CommandLine::Usage() {
            "  --log-level LEVEL      info, warning or error (default info)\n"
            "  --set NAME=VALUE       override a deployment setting for this run\n"
            "                         (UrlTimeServers=URL1,URL2, AdUrl, RateUsUrl, LocalizationSourceUrl,\n"
-           "                          StorePageUrl, PrivacyPolicyUrl, AdSdkKey)\n";
+           "                          StorePageUrl, PrivacyPolicyUrl, AdSdkKey, InterstitialAdUnitId,\n"
+           "                          RewardedAdUnitId, AdNetwork=fill=F,latency=S,close=F,click=F,\n"
+           "                          displayfail=F,duration=S,expiry=S,consent=0|1,auto=0|1)\n";
 }
 
 namespace {
@@ -75,6 +79,7 @@ bool CommandLine::Parse(int argc, char** argv, CommandLine& out, std::string& er
         else if (a == "--headless") out.headless = true;
         else if (a == "--autoplay") out.autoplay = true;
         else if (a == "--realtime") out.realtime = true;
+        else if (a == "config") out.config = true;
         else if (a == "--sessions") {
             if (!(v = value("--sessions"))) return false;
             if (!ParseNumber(v, out.sessions) || out.sessions < 1) return error = "--sessions: expected a positive number", false;

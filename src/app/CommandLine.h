@@ -22,6 +22,7 @@ struct CommandLine {
     std::string logLevel = "info";
     std::vector<std::pair<std::string, std::string>> settings;  // --set NAME=VALUE
     std::vector<std::string> prefs;                             // the prefs subcommand and its arguments
+    bool config = false;                                        // the config subcommand
 
     /// Parses argv; false with `error` filled on a bad or unknown argument.
     static bool Parse(int argc, char** argv, CommandLine& out, std::string& error);

@@ -23,6 +23,7 @@
 #include "engine/io/AssetDatabase.h"
 #include "engine/io/PreferencesStore.h"
 #include "engine/platform/AnalyticsSink.h"
+#include "engine/platform/UrlOpener.h"
 #include "engine/routines/Routines.h"
 #include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
@@ -69,6 +70,8 @@ Composition::Composition(Options options) : options_(std::move(options)) {
     Engine::SceneManager::SetAssetsRoot(options_.assetsDir);
     if (!options_.generatedDir.empty()) Engine::Paths::SetGeneratedDir(options_.generatedDir);
     windowOpen_ = InstallEngine(options_.headless) && !options_.headless;
+    // Store and web pages open in the system's browser only when someone sits at a window.
+    Engine::Platform::UrlOpener::SetLaunchEnabled(windowOpen_);
     std::error_code ec;
     std::filesystem::create_directories(options_.dataDir, ec);
     if (options_.openPreferences) Engine::PreferencesStore::Open(options_.dataDir + "/prefs.db");

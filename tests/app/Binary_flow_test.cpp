@@ -9,6 +9,9 @@
 #include <string>
 #include <unistd.h>
 
+#include <httplib.h>
+#include <thread>
+
 namespace {
 
 struct Result {
@@ -118,6 +121,34 @@ TEST_F(BinaryTest, PrefsSubcommandSetsGetsDumpsAndDeletes) {
     EXPECT_EQ(RunKerfuzz("--data-dir " + dir_ + " prefs set answer many").code, 2);  // keeps its type
     EXPECT_EQ(RunKerfuzz("--data-dir " + dir_ + " prefs delete answer").code, 0);
     EXPECT_EQ(RunKerfuzz("--data-dir " + dir_ + " prefs get answer").code, 1);
+}
+
+// `kerfuzz config` asks the sheets on their published address and tells where each value came from.
+TEST_F(BinaryTest, ConfigPrintsEachSettingAndWhereItCameFrom) {
+    httplib::Server sheets;
+    sheets.Get("/spreadsheets/d/doc7/gviz/tq", [](const httplib::Request& req, httplib::Response& res) {
+        if (req.get_param_value("tqx") == "out:csv" && req.get_param_value("sheet") == "Ad") {
+            res.set_content("\"id\",\"Cooldown\",\"Reward_Soft_Count\"\r\n\"1\",\"45\",\"\"\r\n", "text/csv");
+        } else {
+            res.status = 404;
+        }
+    });
+    sheets.set_keep_alive_max_count(1);
+    const int port = sheets.bind_to_any_port("127.0.0.1");
+    std::thread serve([&] { sheets.listen_after_bind(); });
+    while (!sheets.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const std::string base = "http://127.0.0.1:" + std::to_string(port) + "/spreadsheets/d/doc7/gviz/tq?usp=sharing&tqx=out:csv&sheet=";
+    const Result r = RunKerfuzz("config --set 'AdUrl=" + base + "Ad' --set 'RateUsUrl=" + base + "RateUs'");
+    sheets.stop();
+    serve.join();
+    EXPECT_EQ(r.code, 0) << r.out;
+    for (const char* line : {"Sheet \"Ad\": answered after 1 request(s)", "Sheet \"RateUs\": failed after 5 request(s)",
+                             "Cooldown               45         (online sheet)",
+                             "CountSoftRewardAd      500        (offline default)",
+                             "CountLevel             2          (offline default)", "InterstitialAdUnitId   3f2a9c81d07b4e65"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    EXPECT_EQ(r.out.find("kZ3vQ9pL2mX7"), std::string::npos) << "the SDK key is not printed in full";
+    EXPECT_EQ(RunKerfuzz("config --set AdNetwork=fill=2").code, 2);
 }
 
 }  // namespace
