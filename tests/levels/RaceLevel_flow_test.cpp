@@ -280,7 +280,7 @@ TEST_F(RaceFlowTest, ThePlayerCrossingSecondWinsAtPlaceOneAndIsRewardedOnce) {
     auto& economy = game_->Get<Kerfuzz::Economy::EconomyManager>();
     auto& pass = game_->Get<Kerfuzz::BattlePass::BattlePassManager>();
     const int soft = economy.SoftMoney();
-    const int points = pass.Points();
+    const int points = pass.ExpCount();
     // The one level of the session was won: the celebration, not the elimination screen, hands over.
     ASSERT_TRUE(RunUntil([&] { return lm_->_statusSession == Status::Win; }, 12));
     EXPECT_EQ(completes_, 1);
@@ -291,7 +291,7 @@ TEST_F(RaceFlowTest, ThePlayerCrossingSecondWinsAtPlaceOneAndIsRewardedOnce) {
     // Place 1 is the row (1, 2): 70 plus 10..29, and 20 points.
     EXPECT_GE(economy.SoftMoney() - soft, 80);
     EXPECT_LE(economy.SoftMoney() - soft, 99);
-    EXPECT_EQ(pass.Points() - points, 20);
+    EXPECT_EQ(pass.ExpCount() - points, 20);
     EXPECT_EQ(Qualified(), 3);  // two crossed, one bot spared
 
     const int credited = economy.SoftMoney();
