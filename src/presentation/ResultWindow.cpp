@@ -16,6 +16,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "monetisation/DoublingRewardManager.h"
+#include "progression/BattlePassConfig.h"
 #include "progression/BattlePassManager.h"
 #include "progression/EconomyManager.h"
 #include "ui/LocalizationWrapper.h"
@@ -31,10 +32,19 @@ namespace {
 ResultWindow* g_current = nullptr;
 uint64_t g_currentId = 0;
 
-// The battle pass as its service reports it today: the season's points.
-BattlePassProgress ReadBattlePass(const BattlePass::BattlePassManager* bp) {
+// The battle pass as its service and settings report it: the season's points, level, the points at
+// which each level ends, and the picture of the prize ahead.
+BattlePassProgress ReadBattlePass(const BattlePass::BattlePassManager* bp, const BattlePass::BattlePassConfig* config) {
     BattlePassProgress p;
-    if (bp) p.ExpCount = bp->Points();
+    if (!bp) return p;
+    p.Season = bp->CurSeason();
+    p.Level = bp->Level();
+    p.ExpCount = bp->ExpCount();
+    if (config && p.Season >= 0) {
+        const int levels = config->GetMaxLevel(p.Season);
+        for (int level = 0; level <= levels; ++level) p.Thresholds.push_back(config->GetExpForLevel(p.Season, level));
+    }
+    p.Prize = bp->GetSpritePrize(p.Season, p.Level);
     return p;
 }
 
@@ -123,6 +133,7 @@ void ResultWindow::Inject(Engine::Container& c) {
     _container = &c;
     _economyManager = &c.Resolve<Economy::EconomyManager>();
     _battlePassManager = c.TryResolve<BattlePass::BattlePassManager>();
+    _battlePassConfig = c.TryResolve<BattlePass::BattlePassConfig>();
     _levelManager = &c.Resolve<Level::LevelManager>();
     _gameManager = &c.Resolve<Game::GameManager>();
     _doublingRewardManager = &c.Resolve<DoublingReward::DoublingRewardManager>();
@@ -187,7 +198,7 @@ int ResultWindow::TotalOf(int type) const {
 }
 
 void ResultWindow::UpdateBattlePassInfo() {
-    const BattlePassProgress bp = ReadBattlePass(_battlePassManager);
+    const BattlePassProgress bp = ReadBattlePass(_battlePassManager, _battlePassConfig);
     if (NumberBattlePassText) NumberBattlePassText->text = std::to_string(bp.Level);
     if (PrizeObject) PrizeObject->SetActive(false);
     if (!bp.Prize.empty() && PrizeImage) PrizeImage->SetSprite(bp.Prize);
@@ -220,7 +231,7 @@ void ResultWindow::Open() {
         }
     if (SoftText) SoftText->text = std::to_string(_economyManager->SoftMoney() - soft);
     if (HardText) HardText->text = std::to_string(_economyManager->HardMoney() - hard);
-    const BattlePassBar bar = BattlePassBar::Of(ReadBattlePass(_battlePassManager), points);
+    const BattlePassBar bar = BattlePassBar::Of(ReadBattlePass(_battlePassManager, _battlePassConfig), points);
     if (PointBattlePassText) PointBattlePassText->text = bar.startText;
     if (ProgressBattlePass) ProgressBattlePass->SetFillAmount(bar.startFill);
     UpdateBattlePassInfo();

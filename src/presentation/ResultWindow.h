@@ -35,6 +35,7 @@ class DoublingRewardManager;
 }
 namespace Kerfuzz::BattlePass {
 class BattlePassManager;
+class BattlePassConfig;
 }
 
 namespace Kerfuzz::UI {
@@ -148,6 +149,7 @@ private:
 
     Economy::EconomyManager* _economyManager = nullptr;
     BattlePass::BattlePassManager* _battlePassManager = nullptr;
+    BattlePass::BattlePassConfig* _battlePassConfig = nullptr;
     Level::LevelManager* _levelManager = nullptr;
     Game::GameManager* _gameManager = nullptr;
     DoublingReward::DoublingRewardManager* _doublingRewardManager = nullptr;
