@@ -27,6 +27,7 @@
 #include "engine/routines/Routines.h"
 #include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
+#include "engine/nav/Navigation.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Render.h"
 #include "engine/tween/Tweens.h"
@@ -48,6 +49,7 @@ bool InstallEngine(bool headless) {
     Engine::Physics::Install();
     Engine::Tweens::Install();
     const bool windowOk = Engine::Render::Install(headless);
+    Engine::Navigation::Install(!headless && windowOk);
     Engine::UI::Install(headless || !windowOk);
     Engine::Audio::SetClipsRoot(Engine::Paths::GeneratedDir() + "/sounds");
     Engine::Audio::DeviceSettings audio;
@@ -58,6 +60,7 @@ bool InstallEngine(bool headless) {
 
 void ShutdownEngine() {
     Engine::UI::Shutdown();
+    Engine::Navigation::Shutdown();
     Engine::Audio::Shutdown();
     Engine::Render::Shutdown();
     Engine::Physics::Shutdown();

@@ -52,6 +52,11 @@ public:
 
     /// Once per frame: agents back into the crowd, links, the crowd's update, objects follow.
     void Tick(float dt);
+    /// Drops the mesh and forgets every agent (shutdown).
+    void Reset() {
+        ClearMesh();
+        agents_.clear();
+    }
     /// Hooks Tick into the frame loop's service phase if it is not there (Loop::Reset drops it).
     void EnsureHooked();
 
