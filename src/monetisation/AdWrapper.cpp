@@ -1,9 +1,12 @@
 #include "monetisation/AdWrapper.h"
 
+#include "monetisation/AdOverlay.h"
+
 #include "core/DeploymentSettings.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/SceneLoader.h"
 #include "engine/core/SceneManager.h"
 #include "engine/io/PreferencesStore.h"
 #include "engine/platform/AdNetwork.h"
@@ -28,6 +31,10 @@ void AdWrapperAndroidIOS::Start() {
     if (!Engine::Platform::AdNetworkSettings::Parse(DeploymentSettings::Get("AdNetwork"), settings, error))
         Engine::Log::Error("AdNetwork setting: {0}; the defaults are used", error);
     network.Configure(settings, Engine::Random::Generator()(), Engine::Render::MainWindow() == nullptr);
+
+    // The ad's own screen, above everything and kept across scene loads.
+    if (const Engine::Prefab overlay = Engine::Prefab::Load(AdOverlay::PREFAB); overlay.valid())
+        if (Engine::GameObject* go = Engine::Instantiate(overlay)) Engine::SceneManager::DontDestroyOnLoad(*go);
 
     network.OnSdkInitializedEvent = [this](const Engine::Platform::SdkConfiguration& c) { OnSdkInitialized(c); };
     network.SetSdkKey(AdWrapperConfig::SdkKey());

@@ -17,6 +17,8 @@
 #include "core/Events.h"
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
+#include "engine/core/SceneManager.h"
+#include "engine/input/Input.h"
 #include "engine/di/Container.h"
 #include "engine/io/PreferencesStore.h"
 #include "engine/platform/AdNetwork.h"
@@ -81,6 +83,7 @@ protected:
         AdNetwork::Reset();
         AdWrapper::Reset();
         Engine::PreferencesStore::Open(":memory:");
+        Engine::SceneManager::SetAssetsRoot(KERFUZZ_ASSETS_DIR);
         AnalyticsSink::ClearHistory();
     }
     void TearDown() override {
@@ -175,8 +178,15 @@ TEST_F(AdFlowTest, InterstitialShowsThenWaitsOutTheCooldown) {
     Start("fill=1,latency=0.2,duration=1", AdConfig{500, 86400, 30});
     ASSERT_TRUE(RunUntil([&] { return ads_->IsInterstitialReady(); }, 2));
     ads_->TryShowInterstitial();
+    // The ad's screen takes the game's keys while it is up, and gives them back after.
+    Engine::Input::SetKey(Engine::KeyCode::W, true);
+    Frames(0.2);
+    EXPECT_TRUE(Engine::Input::GameInputBlocked());
+    EXPECT_FALSE(Engine::Input::GetKey(Engine::KeyCode::W));
     ASSERT_TRUE(RunUntil([&] { return interstitialEvents_ == 1; }, 3));
     Frames(0.2);
+    EXPECT_FALSE(Engine::Input::GameInputBlocked());
+    EXPECT_TRUE(Engine::Input::GetKey(Engine::KeyCode::W));
     EXPECT_EQ(AdReports(), (Reports{"available:interstitial:betweenrounds:success",
                                     "started:interstitial:betweenrounds:start",
                                     "watch:interstitial:betweenrounds:watched"}));

@@ -14,6 +14,11 @@
 #include "engine/core/Time.h"
 
 namespace Engine {
+namespace {
+// A full-screen ad on top takes the game's keys, axes and gamepad.
+bool g_gameInputBlocked = false;
+}  // namespace
+
 
 namespace {
 
@@ -321,6 +326,7 @@ float ReadAxis(std::string_view name, bool raw) {
 void Input::Install() { Loop::hooks().input.push_back([] { BeginFrame(); }); }
 
 void Input::Reset() {
+    g_gameInputBlocked = false;
     State& s = S();
     if (s.pad) SDL_GameControllerClose(s.pad);
     s = State{};
@@ -368,10 +374,13 @@ void Input::BeginFrame() {
     s.inInputPhase = false;
 }
 
-bool Input::GetKey(KeyCode key) { return ValidKey(key) && S().held[static_cast<size_t>(key)]; }
-bool Input::GetKeyDown(KeyCode key) { return ValidKey(key) && S().down[static_cast<size_t>(key)]; }
-bool Input::GetKeyUp(KeyCode key) { return ValidKey(key) && S().up[static_cast<size_t>(key)]; }
-bool Input::anyKey() { return S().held.any() || S().mouseHeld.any(); }
+void Input::SetGameInputBlocked(bool blocked) { g_gameInputBlocked = blocked; }
+bool Input::GameInputBlocked() { return g_gameInputBlocked; }
+
+bool Input::GetKey(KeyCode key) { return !g_gameInputBlocked && ValidKey(key) && S().held[static_cast<size_t>(key)]; }
+bool Input::GetKeyDown(KeyCode key) { return !g_gameInputBlocked && ValidKey(key) && S().down[static_cast<size_t>(key)]; }
+bool Input::GetKeyUp(KeyCode key) { return !g_gameInputBlocked && ValidKey(key) && S().up[static_cast<size_t>(key)]; }
+bool Input::anyKey() { return (!g_gameInputBlocked && S().held.any()) || S().mouseHeld.any(); }
 
 bool Input::GetMouseButton(MouseButton b) {
     const int i = static_cast<int>(b);
@@ -389,8 +398,8 @@ glm::vec2 Input::mousePosition() { return S().mousePos; }
 glm::vec2 Input::mouseDelta() { return S().mouseDelta; }
 float Input::mouseScrollDelta() { return S().scroll; }
 
-float Input::GetAxis(std::string_view name) { return ReadAxis(name, false); }
-float Input::GetAxisRaw(std::string_view name) { return ReadAxis(name, true); }
+float Input::GetAxis(std::string_view name) { return g_gameInputBlocked ? 0.0f : ReadAxis(name, false); }
+float Input::GetAxisRaw(std::string_view name) { return g_gameInputBlocked ? 0.0f : ReadAxis(name, true); }
 
 void Input::SetAxisOverride(std::string_view name, float value) {
     auto& o = S().overrides;
@@ -421,19 +430,19 @@ bool Input::AnyTouchHeld() {
 bool Input::GamepadConnected() { return S().padConnected; }
 bool Input::GetGamepadButton(GamepadButton b) {
     const int i = static_cast<int>(b);
-    return i >= 0 && i < kGamepadButtonCount && S().padHeld[i];
+    return !g_gameInputBlocked && i >= 0 && i < kGamepadButtonCount && S().padHeld[i];
 }
 bool Input::GetGamepadButtonDown(GamepadButton b) {
     const int i = static_cast<int>(b);
-    return i >= 0 && i < kGamepadButtonCount && S().padDown[i];
+    return !g_gameInputBlocked && i >= 0 && i < kGamepadButtonCount && S().padDown[i];
 }
 bool Input::GetGamepadButtonUp(GamepadButton b) {
     const int i = static_cast<int>(b);
-    return i >= 0 && i < kGamepadButtonCount && S().padUp[i];
+    return !g_gameInputBlocked && i >= 0 && i < kGamepadButtonCount && S().padUp[i];
 }
 glm::vec2 Input::GetGamepadStick(GamepadStick stick) {
     const int i = static_cast<int>(stick);
-    if (i != 0 && i != 1) return glm::vec2(0.0f);
+    if (g_gameInputBlocked || (i != 0 && i != 1)) return glm::vec2(0.0f);
     const glm::vec2 v = S().sticks[i];
     const float len = glm::length(v);
     if (len <= kStickDeadZone) return glm::vec2(0.0f);

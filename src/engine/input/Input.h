@@ -79,6 +79,12 @@ public:
     /// -1..1 each way, up positive, with a radial dead zone.
     static glm::vec2 GetGamepadStick(GamepadStick stick);
 
+    // ---- blocking ------------------------------------------------------------------------------
+    /// While blocked (a full-screen ad on top), keys, axes and the gamepad read as idle; the mouse
+    /// and touches still reach the UI, whose top layer takes them.
+    static void SetGameInputBlocked(bool blocked);
+    static bool GameInputBlocked();
+
     // ---- injection (applied in the next input phase, in the order given) ---------------------------
     static void SetKey(KeyCode key, bool down);
     static void SetMouseButton(MouseButton button, bool down);
