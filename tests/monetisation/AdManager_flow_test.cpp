@@ -107,6 +107,7 @@ protected:
         } else {
             Configs::SetUrlTimeServers("http://127.0.0.1:1/api/timezone/Etc/UTC", "http://127.0.0.1:1/api/json/utc/now");
         }
+        Engine::Input::Install();
         c_ = std::make_unique<Engine::Container>();
         c_->BindSingle<EventManager>();
         c_->BindSingle<IAP::InAppManager>();
