@@ -14,6 +14,9 @@ pkg_check_modules(CPP_HTTPLIB IMPORTED_TARGET cpp-httplib)
 if(CPP_HTTPLIB_FOUND)
   target_link_libraries(kz_test_support PUBLIC PkgConfig::CPP_HTTPLIB)
 endif()
+# Compressed answers for the download tests.
+find_package(ZLIB REQUIRED)
+target_link_libraries(kz_test_support PUBLIC ZLIB::ZLIB)
 target_compile_definitions(kz_test_support PUBLIC
   KERFUZZ_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
   KERFUZZ_ASSETS_DIR="${CMAKE_SOURCE_DIR}/assets"

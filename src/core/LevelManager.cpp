@@ -134,7 +134,7 @@ void LevelManager::ReportFinish(const char* result) {
         const CommonLevelInfo* info = _levelConfig->GetCommonInfo(_lastLevel);
         name = info ? info->NameForAnalytic : _lastLevel;
     }
-    const auto seconds = static_cast<int>((_timeManager->GetDateTime() - _timeDurationSession).TotalSeconds());
+    const auto seconds = static_cast<int>(_timeManager->SecondsSince(_timeDurationSession));
     const auto& places = _playerManager->OccupiedPlaces();
     const int place = places.empty() ? 0 : places.back() + 1;
     Analytics::AppMetricaWrapper::LevelFinish(name, _analyticDataManager->CountLevel(), _countLevelSession > 1 ? 1 : 0,

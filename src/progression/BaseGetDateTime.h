@@ -1,6 +1,7 @@
 #pragma once
 // A source of the trusted time. TryUpdateDateTime looks for the time and then calls exactly one of
 // the two callbacks, at once or on a later frame.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -11,6 +12,14 @@ struct DateTimeUnasleepData;
 }
 
 namespace Kerfuzz::TimeUtils {
+
+/// Years a trusted time may fall in. Anything else is a broken answer or a damaged reference: taken
+/// as the time it would also overflow the clock as it runs on.
+inline constexpr int32_t MIN_TRUSTED_YEAR = 2000;
+inline constexpr int32_t MAX_TRUSTED_YEAR = 2200;
+inline bool IsSaneTrustedTime(const Engine::DateTime& time) {
+    return time.Year() >= MIN_TRUSTED_YEAR && time.Year() <= MAX_TRUSTED_YEAR;
+}
 
 class BaseGetDateTime {
 public:

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include <fmt/format.h>
 
+#include "engine/core/LogExcerpt.h"
 #include "engine/core/Time.h"
 #include "engine/io/Json.h"
 
@@ -45,13 +45,6 @@ constexpr double kErrorKilobytes = 768;
 
 // Unknown record keys logged one by one before the rest are counted.
 constexpr size_t kUnknownKeysLogged = 20;
-
-// A stored text as shown in a log line: its first 512 bytes.
-std::string Cut(const std::string& text) {
-    constexpr size_t kShown = 512;
-    if (text.size() <= kShown) return text;
-    return text.substr(0, kShown) + fmt::format("... ({0} bytes in all)", text.size());
-}
 
 }  // namespace
 
@@ -159,7 +152,7 @@ bool SaveManager::ReadDocument(const char* key, RecordMap& map) {
         const auto found = index.find(recordKey);
         if (found == index.end()) {
             // One line each for the first few; a flood of keys is summed up below.
-            if (++unknown <= kUnknownKeysLogged) Engine::Log::Warning("Unknow key {0}, value : {1}", recordKey, Cut(recordText));
+            if (++unknown <= kUnknownKeysLogged) Engine::Log::Warning("Unknow key {0}, value : {1}", recordKey, Engine::LogExcerpt(recordText));
             continue;
         }
         auto& record = map[found->second].second;
@@ -170,7 +163,7 @@ bool SaveManager::ReadDocument(const char* key, RecordMap& map) {
                 continue;
             }
         } else {
-            Engine::Log::Error("Save Exception record {0} is stored as {1}, not as a JSON text", recordKey, Cut(recordText));
+            Engine::Log::Error("Save Exception record {0} is stored as {1}, not as a JSON text", recordKey, Engine::LogExcerpt(recordText));
         }
         // Load kept the defaults (and said why): the text goes aside before the next save replaces it.
         const std::string backup = KeepAside(std::string(key) + "." + recordKey + CORRUPT_SUFFIX, recordText);

@@ -1,5 +1,7 @@
 #include "progression/TimeManager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -41,10 +43,17 @@ void TimeManager::Initialize() {
         source->OnFailTimeUpdate = [this](BaseGetDateTime& s) { OnFailTimeUpdate(s); };
     }
     if (_saveData && _saveData->GetDateTimeDatas)
-        for (const auto& [key, record] : *_saveData->GetDateTimeDatas)
+        for (const auto& [key, record] : *_saveData->GetDateTimeDatas) {
+            // A damaged reference is left out (one warning); the next online time replaces it.
+            if (!IsSaneTrustedTime(record.DateTime) || !std::isfinite(record.Unasleep)) {
+                Engine::Log::Warning("TimeManager: the stored time reference {0} ({1}, uptime {2}) is out of range; ignored",
+                                     key, record.DateTime.ToIsoString(), record.Unasleep);
+                continue;
+            }
             for (auto& source : _getDateTimes)
                 if (auto* unasleep = dynamic_cast<IUnasleep*>(source.get()); unasleep && source->Name() == key)
                     unasleep->SetDateTimeUnasleepData(record);
+        }
 
     Engine::Log::Info("TimeManager initialized");
     AskSource(0);
@@ -64,6 +73,13 @@ void TimeManager::AskSource(size_t index) {
 
 void TimeManager::OnSuccessTimeUpdate(BaseGetDateTime& source) {
     if (_indexActive >= _getDateTimes.size() || _getDateTimes[_indexActive].get() != &source) return;
+    if (!IsSaneTrustedTime(source.DateTime)) {
+        // Derived from a reference far in the past or future: as good as no answer.
+        Engine::Log::Warning("TimeManager: {0} found {1}, outside {2}..{3}; asking the next source", source.Name(),
+                             source.DateTime.ToIsoString(), MIN_TRUSTED_YEAR, MAX_TRUSTED_YEAR);
+        OnFailTimeUpdate(source);
+        return;
+    }
     _dateTime = source.DateTime;
     Establish(_dateTime);
     if (source.IsAuthentically()) {
@@ -72,6 +88,8 @@ void TimeManager::OnSuccessTimeUpdate(BaseGetDateTime& source) {
     } else {
         _isTimeOnline = false;
     }
+    const auto* online = dynamic_cast<const TimeOnline*>(&source);
+    LogEstablished(online ? source.Name() + " " + online->Url() : source.Name());
 }
 
 void TimeManager::OnFailTimeUpdate(BaseGetDateTime& source) {
@@ -83,6 +101,16 @@ void TimeManager::OnFailTimeUpdate(BaseGetDateTime& source) {
     _indexActive = _getDateTimes.size();
     _dateTime = Engine::DateTime::UtcNow();
     Establish(_dateTime);
+    LogEstablished("the device clock");
+}
+
+void TimeManager::LogEstablished(const std::string& source) const {
+    Engine::Log::Info("TimeManager: trusted time {0} from {1} ({2})", _dateTime.ToIsoString(), source,
+                      _isTimeOnline ? "online" : "offline");
+}
+
+double TimeManager::SecondsSince(const Engine::DateTime& start) const {
+    return std::max(0.0, (_dateTime - start).TotalSeconds());
 }
 
 void TimeManager::Establish(const Engine::DateTime& time) {

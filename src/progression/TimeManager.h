@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/DateTime.h"
@@ -45,6 +46,9 @@ public:
     bool IsTimeValidate() const { return _isTimeValidate; }
     /// True when the last established time came from a web service.
     bool IsTimeOnline() const { return _isTimeOnline; }
+    /// Trusted seconds since `start`, never negative: a refresh may step the trusted time back (a
+    /// service answering a little behind the time run on by frames), and a duration is not negative.
+    double SecondsSince(const Engine::DateTime& start) const;
 
     /// Asks the sources again from the first one.
     void Refresh();
@@ -58,6 +62,8 @@ private:
     void OnSuccessTimeUpdate(BaseGetDateTime& source);
     void OnFailTimeUpdate(BaseGetDateTime& source);
     void Establish(const Engine::DateTime& time);
+    /// The one line saying the trusted time is established: its source, the time, online or not.
+    void LogEstablished(const std::string& source) const;
     void StoreReference();
     Engine::Routine Clock();
 

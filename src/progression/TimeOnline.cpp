@@ -4,7 +4,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/core/LogExcerpt.h"
 #include "engine/io/HttpClient.h"
+#include "engine/io/Json.h"
 
 namespace Kerfuzz::TimeUtils {
 namespace {
@@ -30,12 +32,13 @@ Engine::Routine TimeOnline::Request() {
     _attemptCounter = 0;
     while (true) {
         // Dropping the request (routine stopped) cancels the transfer.
-        const std::shared_ptr<Engine::HttpRequest> request = Engine::HttpClient::Instance().Get(_url, TIMEOUT);
+        const std::shared_ptr<Engine::HttpRequest> request = Engine::HttpClient::Instance().Get(_url, TIMEOUT, MAX_ANSWER_BYTES);
         co_await Engine::WaitUntil{[r = request.get()] { return r->IsDone(); }};
         const Engine::HttpResult& result = request->Result();
         if (!result.ok) {
             Engine::Log::Error("TimeOnline: Error download:{0}", result.error);
-            if (++_attemptCounter < COUNT_ATTEMP) continue;
+            // An answer refused for its size would be refused again.
+            if (++_attemptCounter < COUNT_ATTEMP && !result.tooLarge) continue;
             _routine = {};
             Fail();
             co_return;
@@ -51,13 +54,15 @@ Engine::Routine TimeOnline::Request() {
 
 bool TimeOnline::ReadAnswer(const std::string& body, Engine::DateTime& out) {
     if (body.empty()) return false;
-    const nlohmann::json answer = nlohmann::json::parse(body, nullptr, false);
-    if (answer.is_discarded() || !answer.is_object()) {
-        Engine::Log::Error("TimeOnline: Result parse is null! String result: {0}", body);
+    nlohmann::json answer;
+    std::string reason;
+    if (!Engine::TryParseJson(body, answer, reason) || !answer.is_object()) {
+        Engine::Log::Error("TimeOnline: Result parse is null! String result: {0}", Engine::LogExcerpt(body));
         return false;
     }
     if (const auto error = answer.find("error"); error != answer.end() && !error->is_null()) {
-        Engine::Log::Error("TimeOnline: Error download:{0}", error->is_string() ? error->get<std::string>() : error->dump());
+        Engine::Log::Error("TimeOnline: Error download:{0}",
+                           Engine::LogExcerpt(error->is_string() ? error->get<std::string>() : error->dump()));
         return false;
     }
     std::string text = StringMember(answer, "utc_datetime");
@@ -66,7 +71,12 @@ bool TimeOnline::ReadAnswer(const std::string& body, Engine::DateTime& out) {
 
     Engine::DateTime time;
     if (!Engine::DateTime::TryParseIso(text, time)) {
-        Engine::Log::Error("TimeOnline: Format Exception Parse Date. String data: {0}", text);
+        Engine::Log::Error("TimeOnline: Format Exception Parse Date. String data: {0}", Engine::LogExcerpt(text));
+        return false;
+    }
+    if (!IsSaneTrustedTime(time)) {
+        Engine::Log::Error("TimeOnline: the answered time {0} is outside {1}..{2}; refused", time.ToIsoString(),
+                           MIN_TRUSTED_YEAR, MAX_TRUSTED_YEAR);
         return false;
     }
     // A zone in the text has been applied; a time without one comes from a UTC service and is UTC.

@@ -12,6 +12,8 @@
 #include <httplib.h>
 #include <thread>
 
+#include "support/LoopbackServices.h"
+
 namespace {
 
 struct Result {
@@ -28,10 +30,11 @@ Result RunKerfuzz(const std::string& args) {
         env += rest.substr(0, space) + " ";
         rest = rest.substr(space + 1);
     }
-    // Game runs ask loopback time services, where nothing listens: no name lookups, no waiting.
-    const bool plays = rest.find("--headless") != std::string::npos;
-    const std::string offline = plays ? " --set UrlTimeServers=http://127.0.0.1:1/a,http://127.0.0.1:1/b" : "";
-    const std::string cmd = env + std::string(KERFUZZ_BINARY) + " " + rest + offline + " 2>&1";
+    // Game runs (everything but the prefs subcommand) ask loopback services only; a test's own
+    // --set comes later and wins.
+    const bool plays = rest.find("prefs") == std::string::npos;
+    const std::string offline = plays ? KerfuzzTest::LoopbackServiceFlags() : "";
+    const std::string cmd = env + std::string(KERFUZZ_BINARY) + offline + " " + rest + " 2>&1";
     Result r{-1, {}};
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;

@@ -18,15 +18,14 @@
 #include <thread>
 #include <vector>
 
+#include "support/LoopbackServices.h"
+
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Game runs ask loopback services only, where nothing listens.
-const char* const kOffline[] = {"--set", "UrlTimeServers=http://127.0.0.1:1/a,http://127.0.0.1:1/b", "--set",
-                                "LocalizationSourceUrl=http://127.0.0.1:1/loc"};
 
 struct Result {
     int code = -1;
@@ -40,7 +39,7 @@ std::string ReadAll(const fs::path& path) {
 
 // Starts the binary with `args` (plus the loopback services when `plays`), its output into `log`.
 pid_t Spawn(std::vector<std::string> args, const fs::path& log, bool plays) {
-    if (plays) args.insert(args.end(), std::begin(kOffline), std::end(kOffline));
+    if (plays) args.insert(args.end(), KerfuzzTest::LoopbackServiceArgs().begin(), KerfuzzTest::LoopbackServiceArgs().end());
     std::vector<char*> argv;
     std::string binary = KERFUZZ_BINARY;
     argv.push_back(binary.data());

@@ -14,12 +14,14 @@
 #include "core/LevelManager.h"
 #include "core/RandUtils.h"
 #include "engine/core/Log.h"
+#include "engine/core/Loop.h"
 #include "engine/core/Random.h"
 #include "engine/io/PreferencesStore.h"
 #include "engine/platform/AnalyticsSink.h"
 #include "monetisation/AnalyticSaveData.h"
 #include "progression/BattlePassManager.h"
 #include "progression/SaveManager.h"
+#include "progression/TimeManager.h"
 #include "progression/EconomyManager.h"
 #include "progression/PlayerManager.h"
 
@@ -221,6 +223,28 @@ TEST(RandUtilsTest, WeightedDrawPicksByCumulativeWeight) {
     for (int i = 0; i < 3000; ++i) ++zero[*RandUtils::GetRandomValueWithWeight(values, {0, 0, 0})];
     EXPECT_EQ(zero.size(), 3u);
     EXPECT_GT(zero['c'], 800);
+}
+
+}  // namespace
+
+namespace {
+
+// The trusted time steps back when it is established again (here: the device clock after the frames
+// had run it ahead); a level that spans the step still lasts zero seconds or more.
+TEST_F(LevelSeriesTest, ALevelDurationIsNeverNegativeWhenTheTrustedTimeStepsBack) {
+    auto& time = game_->Get<Kerfuzz::TimeUtils::TimeManager>();
+    ASSERT_TRUE(Engine::Loop::RunUntil([&] { return time.IsTimeValidate(); }, 100000));
+    Engine::Loop::RunFrames(50, 0.1f);  // five seconds of frames in a moment of wall time
+    Engine::Platform::AnalyticsSink::ClearHistory();
+    lm_->StartSession();
+    const Engine::DateTime ahead = time.GetDateTime();
+    time.Refresh();
+    ASSERT_TRUE(Engine::Loop::RunUntil([&] { return time.GetDateTime() < ahead; }, 100000));
+    lm_->LoseLevel();
+    const auto& history = Engine::Platform::AnalyticsSink::History();
+    ASSERT_FALSE(history.empty());
+    ASSERT_EQ(history.back()["event"], "level_finish");
+    EXPECT_EQ(history.back()["params"]["time"], 0);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "progression/SettingManager.h"
 #include "progression/SkinsManager.h"
 #include "ui/LocalizationWrapper.h"
+#include "support/LoopbackServices.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ std::string RunKerfuzz(const std::string& args, int& code) {
 TEST_F(ProgressFlowTest, ThePrefsSubcommandPrintsTheDocumentsOfAFirstStart) {
     int code = -1;
     const std::string dir = dataDir_.string();
-    RunKerfuzz("--headless --frames 3 --data-dir " + dir + " --set UrlTimeServers=" + kNoTimeServer + "," + kNoTimeServer, code);
+    RunKerfuzz("--headless --frames 3 --data-dir " + dir + KerfuzzTest::LoopbackServiceFlags(), code);
     ASSERT_EQ(code, 0);
     const std::string main = RunKerfuzz("--data-dir " + dir + " prefs get SaveDatas", code);
     ASSERT_EQ(code, 0);

@@ -57,6 +57,13 @@ public:
             {"/status500", {500, R"({"utc_datetime":"2025-06-01T12:00:00Z"})"}},
             {"/nodate", {200, R"({"utc_datetime":"","currentDateTime":null})"}},
             {"/baddate", {200, R"({"utc_datetime":"yesterday"})"}},
+            {"/y1999", {200, R"({"utc_datetime":"1999-12-31T23:59:59Z"})"}},
+            {"/y2000", {200, R"({"utc_datetime":"2000-01-01T00:00:00Z"})"}},
+            {"/y2200", {200, R"({"utc_datetime":"2200-12-31T23:59:59Z"})"}},
+            {"/y2201", {200, R"({"utc_datetime":"2201-01-01T00:00:00Z"})"}},
+            {"/y9999", {200, R"({"utc_datetime":"9999-12-31T23:59:59Z"})"}},
+            {"/garbage", {200, "<html>" + std::string(10 * 1024, 'g') + "</html>"}},
+            {"/huge", {200, R"({"utc_datetime":"2025-06-01T12:00:00Z","padding":")" + std::string(100 * 1024, 'p') + "\"}"}},
         };
         for (const auto& [path, answer] : answers)
             server_.Get(path, [this, path, answer](const httplib::Request&, httplib::Response& res) {
@@ -177,6 +184,14 @@ TEST_F(TimeServiceTest, AWebSourceReadsTheAnswerOrFails) {
         {server_.Url("/nodate"), std::nullopt, 1, "", 0},
         {server_.Url("/baddate"), std::nullopt, 1, "TimeOnline: Format Exception Parse Date. String data: yesterday", 1},
         {server_.Url("/status500"), std::nullopt, 3, "TimeOnline: Error download:HTTP error 500", 3},
+        {server_.Url("/y1999"), std::nullopt, 1, "the answered time 1999-12-31T23:59:59Z is outside 2000..2200; refused", 1},
+        {server_.Url("/y2000"), DateTime(2000, 1, 1, 0, 0, 0, DateTimeKind::Utc), 1, "", 0},
+        {server_.Url("/y2200"), DateTime(2200, 12, 31, 23, 59, 59, DateTimeKind::Utc), 1, "", 0},
+        {server_.Url("/y2201"), std::nullopt, 1, "outside 2000..2200; refused", 1},
+        {server_.Url("/y9999"), std::nullopt, 1, "outside 2000..2200; refused", 1},
+        // A body in the log is cut to its start; one over the cap is refused unread, without retries.
+        {server_.Url("/garbage"), std::nullopt, 1, "<html>" + std::string(506, 'g') + "... (10253 bytes in all)", 1},
+        {server_.Url("/huge"), std::nullopt, 1, "TimeOnline: Error download:the answer is larger than 65536 bytes", 1},
         {kNoServer, std::nullopt, 0, "TimeOnline: Error download:", 3},
     };
     for (const auto& c : cases) {
@@ -204,6 +219,7 @@ TEST_F(TimeServiceTest, AWebSourceReadsTheAnswerOrFails) {
             EXPECT_EQ(log->Count(LogLevel::Error, c.log), c.logs);
         }
         EXPECT_EQ(log->CountLevel(LogLevel::Error), c.logs);
+        for (const auto& entry : log->Entries()) EXPECT_LT(entry.message.size(), 700u);
     }
 }
 
@@ -278,6 +294,47 @@ TEST_F(TimeServiceTest, OfflineTheTimeComesFromTheUptimeElseFromTheDeviceClock) 
         // Only a web answer refreshes the reference.
         EXPECT_EQ(StoredReference().has_value(), c.storedUptime.has_value());
     }
+}
+
+// A stored reference far outside any real time (written by a broken service or by hand) is left
+// out with one warning; it never becomes the time, and the frames after say nothing more.
+TEST_F(TimeServiceTest, AStoredReferenceOutOfRangeIsIgnoredOnceWithOneWarning) {
+    for (const DateTime bad : {DateTime(9999, 12, 31, 23, 0, 0, DateTimeKind::Utc), DateTime(1970, 1, 1, 0, 0, 0, DateTimeKind::Utc)}) {
+        SCOPED_TRACE(bad.ToIsoString());
+        Engine::PreferencesStore::Instance().DeleteAll();
+        Start(kNoServer, kNoServer, [] { return 1.0; });
+        StoreReference(bad, 1000.0);
+        Engine::ScopedLogCapture log;
+        const DateTime before = DateTime::UtcNow();
+        Start(kNoServer, kNoServer, [] { return 1600.0; });
+        ASSERT_TRUE(WaitValid());
+        Engine::Loop::RunFrames(300);
+        EXPECT_EQ(log->Count(LogLevel::Warning, "TimeManager: the stored time reference TimeSystemUnasleep"), 1);
+        EXPECT_EQ(log->CountLevel(LogLevel::Warning), 1);
+        EXPECT_EQ(log->CountLevel(LogLevel::Error), 6);  // the two services' attempts, nothing per frame
+        EXPECT_GE(time_->GetDateTime(), before);  // the device clock
+        EXPECT_LT(time_->GetDateTime(), DateTime::UtcNow().AddSeconds(10));
+        EXPECT_EQ(log->Count(LogLevel::Info, "TimeManager: trusted time "), 1);
+        EXPECT_EQ(log->Count(LogLevel::Info, " from the device clock (offline)"), 1);
+    }
+}
+
+// One line says when the trusted time is established: the time, its source, online or not.
+TEST_F(TimeServiceTest, EstablishingTheTimeIsLoggedOnceWithItsSource) {
+    Engine::ScopedLogCapture log;
+    Start(server_.Url("/api/timezone/Etc/UTC"), kNoServer, [] { return 100.0; });
+    ASSERT_TRUE(WaitValid());
+    Engine::Loop::RunFrames(10);
+    EXPECT_EQ(log->Count(LogLevel::Info, "TimeManager: trusted time "), 1);
+    EXPECT_EQ(log->Count(LogLevel::Info, "TimeManager: trusted time 2025-06-01T12:00:00.5Z from TimeOnline " +
+                                             server_.Url("/api/timezone/Etc/UTC") + " (online)"),
+              1);
+
+    StoreReference(kNoon, 100.0);
+    log->Clear();
+    Start(kNoServer, kNoServer, [] { return 160.0; });
+    ASSERT_TRUE(WaitValid());
+    EXPECT_EQ(log->Count(LogLevel::Info, "TimeManager: trusted time 2025-06-01T12:01:00Z from TimeSystemUnasleep (offline)"), 1);
 }
 
 TEST_F(TimeServiceTest, TheTimeRunsOnByFramesAndIsAskedAgainOnEveryMenuLoad) {

@@ -13,6 +13,7 @@ namespace Engine {
 struct HttpRequest::State {
     std::string url;
     double timeoutSeconds = 0;
+    size_t maxBodyBytes = HttpClient::DEFAULT_MAX_BODY_BYTES;
     std::atomic<bool> done{false};
     std::atomic<bool> cancelled{false};
     mutable std::mutex mutex;
@@ -23,6 +24,7 @@ struct HttpRequest::State {
     // Worker-only.
     CURL* easy = nullptr;
     std::string body;
+    bool tooLarge = false;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     /// The first call wins: a cancel and a completing transfer may race.
@@ -47,9 +49,18 @@ struct HttpRequest::State {
 
 namespace {
 
+// Called with decompressed data, so the cap holds for what unpacks, not what travels.
 size_t AppendBody(char* data, size_t size, size_t count, void* user) {
-    static_cast<HttpRequest::State*>(user)->body.append(data, size * count);
-    return size * count;
+    auto* state = static_cast<HttpRequest::State*>(user);
+    const size_t n = size * count;
+    if (n > state->maxBodyBytes - state->body.size()) {
+        state->tooLarge = true;
+        state->body.clear();
+        state->body.shrink_to_fit();
+        return 0;  // anything but n ends the transfer
+    }
+    state->body.append(data, n);
+    return n;
 }
 
 void InitCurlOnce() {
@@ -110,10 +121,11 @@ HttpClient& HttpClient::Instance() {
     return client;
 }
 
-std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& url, double timeoutSeconds) {
+std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& url, double timeoutSeconds, size_t maxBodyBytes) {
     auto state = std::make_shared<HttpRequest::State>();
     state->url = url;
     state->timeoutSeconds = timeoutSeconds;
+    state->maxBodyBytes = maxBodyBytes;
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(state);
@@ -173,6 +185,8 @@ void HttpClient::Run() {
         curl_easy_setopt(easy, CURLOPT_MAXREDIRS, options_.maxRedirects);
         curl_easy_setopt(easy, CURLOPT_USERAGENT, options_.userAgent.c_str());
         curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+        // A declared length over the cap is refused before any of it is read.
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(state->maxBodyBytes));
         if (state->timeoutSeconds > 0)
             curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(std::ceil(state->timeoutSeconds * 1000.0)));
         curl_multi_add_handle(multi, easy);
@@ -186,7 +200,11 @@ void HttpClient::Run() {
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         HttpResult result;
         result.status = status;
-        if (code != CURLE_OK) {
+        if (state->tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+            result.tooLarge = true;
+            result.error = fmt::format("the answer is larger than {0} bytes; refused", state->maxBodyBytes);
+            state->body.clear();
+        } else if (code != CURLE_OK) {
             result.error = state->errorBuffer[0] ? state->errorBuffer : curl_easy_strerror(code);
         } else if (status < 200 || status > 299) {
             result.error = fmt::format("HTTP error {0}", status);

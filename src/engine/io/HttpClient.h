@@ -1,6 +1,8 @@
 #pragma once
 // HTTP GET off the main thread. The caller keeps the request handle and polls IsDone() each frame;
-// dropping the last copy of the handle cancels the transfer.
+// dropping the last copy of the handle cancels the transfer. Every answer's body is capped: the
+// bytes counted are those after decompression, so neither an endless stream nor a small compressed
+// answer that unpacks to gigabytes can fill the memory.
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -19,9 +21,12 @@ struct HttpResult {
     /// The HTTP status of the final response; 0 when none arrived.
     long status = 0;
     std::string body;
-    /// Why the request failed (network, time-out, TLS, HTTP status); empty when ok.
+    /// Why the request failed (network, time-out, TLS, HTTP status, a body over the cap); empty when ok.
     std::string error;
+    /// The body was refused for passing the request's cap (`body` is then empty).
+    bool tooLarge = false;
 };
+
 
 class HttpClient;
 
@@ -69,9 +74,14 @@ public:
     /// The client the game's services share.
     static HttpClient& Instance();
 
+    /// Largest body accepted unless a request asks for less (the localization tables' cap).
+    static constexpr size_t DEFAULT_MAX_BODY_BYTES = 8u * 1024 * 1024;
+
     /// Starts a GET of `url` (http or https only). The whole transfer, connecting included, must end
-    /// within `timeoutSeconds` (0 or less: no limit).
-    std::shared_ptr<HttpRequest> Get(const std::string& url, double timeoutSeconds);
+    /// within `timeoutSeconds` (0 or less: no limit). A body of more than `maxBodyBytes` (after
+    /// decompression) ends the transfer: not ok, `tooLarge`, no body.
+    std::shared_ptr<HttpRequest> Get(const std::string& url, double timeoutSeconds,
+                                     size_t maxBodyBytes = DEFAULT_MAX_BODY_BYTES);
 
     /// Transfers queued or running.
     size_t InFlight() const;

@@ -48,16 +48,22 @@ bool LanguageSource::SetLanguageEnabled(std::string_view code, bool enabled) {
     const int index = FindLanguageByCode(code);
     if (index < 0) return false;
     languages_[static_cast<size_t>(index)].Enabled = enabled;
+    ++generation_;
     return true;
 }
 
 bool LanguageSource::TryGetTranslation(std::string_view term, int languageIndex, std::string& out) const {
-    const auto it = terms_.find(std::string(term));
-    if (it == terms_.end() || languageIndex < 0 || static_cast<size_t>(languageIndex) >= it->second.size()) return false;
+    const auto it = terms_->texts.find(std::string(term));
+    if (it == terms_->texts.end() || languageIndex < 0 || static_cast<size_t>(languageIndex) >= it->second.size()) return false;
     const std::string& text = it->second[static_cast<size_t>(languageIndex)];
     if (text.empty()) return false;
     out = text;
     return true;
+}
+
+LanguageSource::Terms& LanguageSource::MutableTerms() {
+    if (terms_.use_count() > 1) terms_ = std::make_shared<Terms>(*terms_);
+    return *terms_;
 }
 
 int LanguageSource::AddLanguage(const std::string& name, const std::string& code) {
@@ -70,6 +76,11 @@ bool LanguageSource::ImportCsv(std::string_view text, std::string& error, bool* 
     if (changed) *changed = false;
     std::vector<CsvReader::Row> rows;
     if (!CsvReader::Parse(text, rows, error)) return false;
+    return ImportRows(rows, error, changed);
+}
+
+bool LanguageSource::ImportRows(const std::vector<CsvReader::Row>& rows, std::string& error, bool* changed) {
+    if (changed) *changed = false;
     if (rows.empty()) {
         error = "the table is empty";
         return false;
@@ -93,6 +104,8 @@ bool LanguageSource::ImportCsv(std::string_view text, std::string& error, bool* 
     }
 
     bool any = false;
+    Terms& terms = MutableTerms();
+    ++generation_;
     std::vector<int> indexOf;
     for (const auto& [column, language] : languageColumns) {
         const size_t before = languages_.size();
@@ -104,8 +117,8 @@ bool LanguageSource::ImportCsv(std::string_view text, std::string& error, bool* 
         if (static_cast<size_t>(keyColumn) >= row.size()) continue;
         const std::string key = Trim(row[static_cast<size_t>(keyColumn)]);
         if (key.empty()) continue;
-        auto [it, inserted] = terms_.try_emplace(key);
-        if (inserted) termOrder_.push_back(key);
+        auto [it, inserted] = terms.texts.try_emplace(key);
+        if (inserted) terms.order.push_back(key);
         std::vector<std::string>& texts = it->second;
         for (size_t l = 0; l < languageColumns.size(); ++l) {
             const size_t column = languageColumns[l].first;

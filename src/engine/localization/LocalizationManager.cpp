@@ -1,7 +1,9 @@
 #include "engine/localization/LocalizationManager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -79,28 +81,56 @@ bool ReadFile(const std::filesystem::path& path, std::string& out) {
 
 Routine Download(size_t sourceIndex, std::string url, bool force) {
     ++S().downloads;
-    const std::shared_ptr<HttpRequest> request = HttpClient::Instance().Get(url, LocalizationManager::OnlineTimeoutSeconds);
+    const std::shared_ptr<HttpRequest> request =
+        HttpClient::Instance().Get(url, LocalizationManager::OnlineTimeoutSeconds, LocalizationManager::MaxOnlineTableBytes);
     co_await WaitUntil{[r = request.get()] { return r->IsDone(); }};
-    --S().downloads;
 
-    auto& sources = S().sources;
-    if (sourceIndex >= sources.size()) co_return;
-    LanguageSource& source = sources[sourceIndex];
     const HttpResult& result = request->Result();
-    if (!result.ok) {
-        Log::Warning("Localization: the online tables of {0} couldn't be downloaded from {1} ({2}); the shipped tables stay",
-                     source.Name(), url, result.error);
+    auto& sources = S().sources;
+    if (sourceIndex >= sources.size()) {
+        --S().downloads;
         co_return;
     }
-    std::string error;
-    bool changed = false;
-    if (!source.ImportCsv(result.body, error, &changed)) {
+    if (!result.ok) {
+        --S().downloads;
+        Log::Warning("Localization: the online tables of {0} couldn't be downloaded from {1} ({2}); the shipped tables stay",
+                     sources[sourceIndex].Name(), url, result.error);
+        co_return;
+    }
+    // Reading a large table takes long enough to drop frames: it is imported into a copy of the
+    // source on a worker while frames go on (the copy shares the texts until it changes them), and
+    // the copy replaces the source here. The worker reads the body through the request it holds.
+    struct Imported {
+        LanguageSource source;
+        std::string error;
+        bool ok = false;
+        bool changed = false;
+    };
+    const uint64_t generation = sources[sourceIndex].Generation();
+    std::future<Imported> importing =
+        std::async(std::launch::async, [request, working = sources[sourceIndex]]() mutable {
+            Imported imported{std::move(working), {}, false, false};
+            imported.ok = imported.source.ImportCsv(request->Result().body, imported.error, &imported.changed);
+            return imported;
+        });
+    co_await WaitUntil{[&importing] { return importing.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }};
+    --S().downloads;
+    Imported imported = importing.get();
+    if (sourceIndex >= sources.size()) co_return;
+    LanguageSource& source = sources[sourceIndex];
+    if (imported.ok && source.Generation() != generation) {
+        // The source changed meanwhile (a language switched on or off): merge into it as it is now.
+        imported.ok = source.ImportCsv(result.body, imported.error, &imported.changed);
+    } else if (imported.ok) {
+        source = std::move(imported.source);
+    }
+    if (!imported.ok) {
         Log::Warning("Localization: the online tables of {0} from {1} aren't a translation table ({2}); the shipped tables stay",
-                     source.Name(), url, error);
+                     source.Name(), url, imported.error);
         co_return;
     }
     Log::Info("Localization: {0} updated from {1}", source.Name(), url);
-    if (changed || force) LocalizationManager::NotifyChange();
+    if (imported.changed || force) LocalizationManager::NotifyChange();
 }
 
 }  // namespace

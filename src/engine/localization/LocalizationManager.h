@@ -22,6 +22,8 @@ public:
 
     /// Seconds an online refresh may take before it gives up.
     static constexpr double OnlineTimeoutSeconds = 10.0;
+    /// Largest online table read (after decompression); a bigger answer is refused.
+    static constexpr size_t MaxOnlineTableBytes = 8u * 1024 * 1024;
 
     /// Folder of the shipped tables (default: "localization" under the asset root). Takes effect
     /// at the next initialisation.

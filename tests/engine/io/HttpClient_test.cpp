@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -26,6 +27,27 @@ std::string BigBody() {
     std::string body(8 * 1024 * 1024, '\0');
     for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('a' + (i * 31 + i / 4096) % 26);
     return body;
+}
+
+std::string GzipOfZeros(size_t size) {
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+    const std::string zeros(1024 * 1024, '\0');
+    std::string out;
+    char buffer[64 * 1024];
+    for (size_t fed = 0; fed < size; fed += zeros.size()) {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+        z.avail_in = static_cast<uInt>(zeros.size());
+        const int flush = fed + zeros.size() >= size ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(buffer);
+            z.avail_out = sizeof(buffer);
+            deflate(&z, flush);
+            out.append(buffer, sizeof(buffer) - z.avail_out);
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    return out;
 }
 
 // A loopback server with the answers the tests need; slow answers give up when the test ends.
@@ -53,6 +75,32 @@ protected:
             while (!stopping_ && SecondsSince(start) < 3.0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
             res.set_content("late", "text/plain");
         });
+        server_.Get(R"(/bytes/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(std::string(std::stoul(req.matches[1]), 'b'), "application/octet-stream");
+        });
+        // No length announced: the cap can only be found by counting.
+        server_.Get(R"(/chunked/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+            const size_t total = std::stoul(req.matches[1]);
+            res.set_chunked_content_provider("application/octet-stream", [total](size_t offset, httplib::DataSink& sink) {
+                if (offset >= total) {
+                    sink.done();
+                    return true;
+                }
+                const std::string chunk(std::min<size_t>(64 * 1024, total - offset), 'c');
+                return sink.write(chunk.data(), chunk.size());
+            });
+        });
+        server_.Get("/endless", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("text/csv", [this](size_t, httplib::DataSink& sink) {
+                const std::string chunk(64 * 1024, 'e');
+                return !stopping_ && sink.write(chunk.data(), chunk.size());
+            });
+        });
+        // A small compressed answer that unpacks to 64 MB.
+        server_.Get("/bomb", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_header("Content-Encoding", "gzip");
+            res.set_content(bomb_, "application/octet-stream");
+        });
         port_ = server_.bind_to_any_port("127.0.0.1");
         ASSERT_GT(port_, 0);
         thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -69,6 +117,7 @@ protected:
     std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
 
     const std::string big_ = BigBody();
+    const std::string bomb_ = GzipOfZeros(64 * 1024 * 1024);
     httplib::Server server_;
     std::thread thread_;
     int port_ = 0;
@@ -125,6 +174,42 @@ TEST_F(HttpClientTest, ResultsOfConcurrentRequests) {
     const auto start = Clock::now();
     while (client.InFlight() != 0 && SecondsSince(start) < 2) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(client.InFlight(), 0u);
+}
+
+// Bodies are capped by what they unpack to: an announced length over the cap, a stream that passes
+// it, an endless stream and a compression bomb all end at the cap, not or at the time-out.
+TEST_F(HttpClientTest, BodiesOverTheCapAreRefused) {
+    constexpr size_t kCap = 1024 * 1024;
+    struct Case {
+        std::string path;
+        bool ok;
+    };
+    const std::vector<Case> cases = {
+        {"/bytes/" + std::to_string(kCap), true},
+        {"/bytes/" + std::to_string(kCap + 1), false},
+        {"/chunked/" + std::to_string(kCap), true},
+        {"/chunked/" + std::to_string(kCap + 1), false},
+        {"/endless", false},
+        {"/bomb", false},
+    };
+    ASSERT_LT(bomb_.size(), kCap);
+    HttpClient client;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const auto start = Clock::now();
+        const auto request = client.Get(Url(c.path), 20, kCap);
+        ASSERT_TRUE(request->Wait(20));
+        EXPECT_LT(SecondsSince(start), 10.0);
+        const HttpResult& r = request->Result();
+        EXPECT_EQ(r.ok, c.ok) << r.error;
+        EXPECT_EQ(r.tooLarge, !c.ok);
+        if (c.ok) {
+            EXPECT_EQ(r.body.size(), kCap);
+        } else {
+            EXPECT_TRUE(r.body.empty());
+            EXPECT_EQ(r.error, "the answer is larger than 1048576 bytes; refused");
+        }
+    }
 }
 
 TEST_F(HttpClientTest, TimeOutEndsTheRequestWithoutBlockingTheCaller) {

@@ -5,6 +5,11 @@
 #include <chrono>
 #include <httplib.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -195,6 +200,16 @@ protected:
             res.set_content("Key,English [en-US]\nHello,Hello\n", "text/csv");
         });
         server_.Get("/garbage.csv", [](const httplib::Request&, httplib::Response& res) { res.set_content("<html>", "text/html"); });
+        server_.Get("/endless.csv", [this](const httplib::Request&, httplib::Response& res) {
+            // Not text/csv: the test server would brotli-compress it, slowly.
+            res.set_chunked_content_provider("application/octet-stream", [this](size_t offset, httplib::DataSink& sink) {
+                const std::string rows = offset == 0 ? "Key,English [en-US]\n" : std::string(64 * 1024, 'x') + ",y\n";
+                return !stopping_ && sink.write(rows.data(), rows.size());
+            });
+        });
+        server_.Get("/large.csv", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(large_, "application/octet-stream");
+        });
         server_.set_keep_alive_max_count(1);  // one answer per connection: idle ones would hold server threads
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -203,22 +218,39 @@ protected:
         LocalizationManager::AddLocalizeListener([this] { ++notified_; });
     }
     void TearDown() override {
+        stopping_ = true;
         server_.stop();
         thread_.join();
         LocalizationManagerTest::TearDown();
+    }
+    // Nearly the whole cap of a table: quoted cells with commas, quotes and line breaks.
+    static std::string LargeTable() {
+        std::string table = "Key,English [en-US],Turkish [tr-TR]\n";
+        for (int i = 0; table.size() < 7 * 1024 * 1024; ++i)
+            table += "Term" + std::to_string(i) + ",\"A \"\"long\"\" text, with\nlines " + std::string(40, 'e') + "\"," +
+                     std::string(50, 't') + "\n";
+        return table;
     }
     std::string Url(const char* path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
     void Refresh(const std::string& url, bool force) {
         LocalizationManager::InitializeIfNeeded();
         LocalizationManager::Sources().front().SetOnlineUrl(url);
         LocalizationManager::UpdateSourceFromOnline(0, force);
-        ASSERT_TRUE(Loop::RunUntil([] { return !LocalizationManager::IsUpdating(); }, 600000)) << url;
+        // Bounded by wall time: an answer may take a while on a busy machine, however fast frames go.
+        const auto start = std::chrono::steady_clock::now();
+        while (LocalizationManager::IsUpdating() && std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+            Loop::RunFrame(1.0f / 60);
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        ASSERT_FALSE(LocalizationManager::IsUpdating()) << url;
     }
 
     httplib::Server server_;
     std::thread thread_;
     int port_ = 0;
     int notified_ = 0;
+    std::atomic<bool> stopping_{false};
+    const std::string large_ = LargeTable();
 };
 
 TEST_F(OnlineRefreshTest, ADownloadedTableMergesIntoTheFirstSourceAndNotifies) {
@@ -239,6 +271,26 @@ TEST_F(OnlineRefreshTest, ADownloadedTableMergesIntoTheFirstSourceAndNotifies) {
     EXPECT_EQ(notified_, 2);
 }
 
+// Splitting a large table runs beside the frames: none of them waits for it.
+TEST_F(OnlineRefreshTest, ALargeTableIsReadWithoutHoldingUpFrames) {
+    LocalizationManager::InitializeIfNeeded();
+    LocalizationManager::Sources().front().SetOnlineUrl(Url("/large.csv"));
+    LocalizationManager::UpdateSourceFromOnline(0, true);
+    double longest = 0;
+    const auto start = std::chrono::steady_clock::now();
+    while (LocalizationManager::IsUpdating() && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+        const auto frame = std::chrono::steady_clock::now();
+        Loop::RunFrame(1.0f / 60);
+        longest = std::max(longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - frame).count());
+    }
+    ASSERT_FALSE(LocalizationManager::IsUpdating());
+    EXPECT_EQ(notified_, 1);
+    EXPECT_EQ(LocalizationManager::GetTranslation("Term1000"), "A \"long\" text, with\nlines " + std::string(40, 'e'));
+    const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    EXPECT_LT(longest, 0.5 * total);
+}
+
 TEST_F(OnlineRefreshTest, NoAddressNoNetworkOrNoTableLeavesTheTablesWithOneLogLine) {
     struct Case {
         std::string url;
@@ -250,6 +302,7 @@ TEST_F(OnlineRefreshTest, NoAddressNoNetworkOrNoTableLeavesTheTablesWithOneLogLi
         {Url("/missing.csv"), LogLevel::Warning, "couldn't be downloaded"},
         {"http://127.0.0.1:1/sheet.csv", LogLevel::Warning, "couldn't be downloaded"},
         {Url("/garbage.csv"), LogLevel::Warning, "aren't a translation table"},
+        {Url("/endless.csv"), LogLevel::Warning, "(the answer is larger than 8388608 bytes; refused)"},
     };
     for (const auto& c : cases) {
         ScopedLogCapture log;
