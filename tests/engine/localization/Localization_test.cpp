@@ -287,7 +287,6 @@ TEST_F(OnlineRefreshTest, ALargeTableIsReadWithoutHoldingUpFrames) {
     EXPECT_EQ(notified_, 1);
     EXPECT_EQ(LocalizationManager::GetTranslation("Term1000"), "A \"long\" text, with\nlines " + std::string(40, 'e'));
     const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-
     EXPECT_LT(longest, 0.5 * total);
 }
 
