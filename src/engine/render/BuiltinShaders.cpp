@@ -51,16 +51,19 @@ float kz_Shadow(vec3 worldPos, vec3 normal) {
     vec3 c = p.xyz / p.w * 0.5 + 0.5;
     if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
     vec2 texel = 1.0 / vec2(textureSize(kz_ShadowMap, 0));
+    // Four filtered compares half a texel apart: a soft 3x3-texel edge for four lookups.
     float lit = 0.0;
-    for (int y = -1; y <= 1; ++y)
-        for (int x = -1; x <= 1; ++x)
-            lit += texture(kz_ShadowMap, vec3(c.xy + vec2(x, y) * texel, c.z - 0.0015));
-    return mix(1.0, lit / 9.0, kz_ShadowStrength);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            lit += texture(kz_ShadowMap, vec3(c.xy + (vec2(x, y) - 0.5) * texel, c.z - 0.0015));
+    return mix(1.0, lit * 0.25, kz_ShadowStrength);
 #endif
 }
 vec3 kz_Lighting(vec3 albedo, vec3 normal, vec3 worldPos) {
     float ndl = max(dot(normal, kz_LightDir), 0.0);
-    return albedo * (kz_Ambient + kz_LightColor * ndl * kz_Shadow(worldPos, normal));
+    // Facing away from the sun nothing is lit, so there is no shadow to look up.
+    float shadow = ndl > 0.0 ? kz_Shadow(worldPos, normal) : 1.0;
+    return albedo * (kz_Ambient + kz_LightColor * ndl * shadow);
 }
 )GLSL";
 
