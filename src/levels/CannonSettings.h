@@ -1,7 +1,14 @@
 #pragma once
-// Tuning of the fruit cannons (filled in with the cannons).
+// Tuning shared by every fruit cannon: the fruit templates they fire.
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
-struct CannonSettings {};
+#include "engine/io/JsonFields.h"
 
-inline void from_json(const nlohmann::json&, CannonSettings&) {}
+struct CannonSettings {
+    /// Names of the fruit templates (prefabs carrying a CannonFruit); a shot draws one uniformly.
+    std::vector<std::string> FruitPrefabs;
+};
+
+inline void from_json(const nlohmann::json& j, CannonSettings& s) { Engine::JsonReadField(j, "FruitPrefabs", s.FruitPrefabs); }

@@ -29,6 +29,7 @@ protected:
         container_ = std::make_unique<Engine::Container>();
         container_->BindSingle<EventManager>();
         container_->BindSingle<Kerfuzz::Character::CharacterMovementSystem>();
+        Bind(*container_);
         container_->Build();
         Engine::Container* c = container_.get();
         Engine::SceneManager::SetInjector([c](Engine::Component& component) { component.Inject(*c); });
@@ -40,6 +41,9 @@ protected:
         Engine::SceneManager::SetInjector({});
         container_.reset();
     }
+
+    /// More services or settings for a fixture built on this one (before the container is built).
+    virtual void Bind(Engine::Container&) {}
 
     EventManager& bus() { return container_->Resolve<EventManager>(); }
     Kerfuzz::Character::CharacterMovementSystem& system() {
