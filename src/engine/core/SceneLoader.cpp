@@ -169,6 +169,10 @@ GameObject* BuildObject(const std::shared_ptr<const nlohmann::json>& owner, cons
     }
     if (auto it = d.find("components"); it != d.end()) {
         for (const auto& cj : *it) {
+            if (!cj.is_object()) {
+                Log::Error("{0}: object '{1}': a component entry is not an object", ctx.source, go.Path());
+                continue;
+            }
             const std::string type = cj.value("type", "");
             auto c = ComponentRegistry::Create(type);
             if (!c) {
