@@ -12,6 +12,8 @@ public:
     static void SetAssetsDir(std::string dir) { assetsDir_ = std::move(dir); }
     static const std::string& GeneratedDir() { return generatedDir_; }
     static void SetGeneratedDir(std::string dir) { generatedDir_ = std::move(dir); }
+    /// Folder of the build-time files: GeneratedDir() when it exists, else "generated" beside the program.
+    static const std::string& GeneratedRoot();
     /// $XDG_DATA_HOME/kerfuzz, else ~/.local/share/kerfuzz.
     static std::string DefaultDataDir();
 

@@ -1,11 +1,13 @@
 #include "engine/core/SceneManager.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/Time.h"
@@ -60,6 +62,12 @@ bool ReadSceneData(const std::string& name, nlohmann::json& out, std::string& so
         return false;
     }
     source = s.assetsRoot + "/scenes/" + name + ".json";
+    // Scenes made at build time (the race courses) live among the generated files.
+    std::error_code ec;
+    if (!std::filesystem::exists(source, ec)) {
+        const std::string generated = Paths::GeneratedRoot() + "/scenes/" + name + ".json";
+        if (std::filesystem::exists(generated, ec)) source = generated;
+    }
     return SceneBuilder::ReadFile(source, out);
 }
 

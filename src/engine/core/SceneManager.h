@@ -1,6 +1,7 @@
 #pragma once
 // Scenes: additive, asynchronous loading and unloading (completing at the end of a later frame),
-// the active scene, and notifications. Scene data is JSON under <assets>/scenes/<name>.json.
+// the active scene, and notifications. Scene data is JSON under <assets>/scenes/<name>.json, or under
+// <generated>/scenes/ for the scenes the build makes (the race courses).
 #include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>

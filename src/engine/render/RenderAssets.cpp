@@ -11,23 +11,9 @@
 
 namespace Engine {
 
-namespace {
-std::string DefaultGeneratedRoot() {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return "generated";
-    return (exe.parent_path() / "generated").string();
-}
-}  // namespace
-
 void RenderAssets::SetGeneratedRoot(std::string path) { Paths::SetGeneratedDir(std::move(path)); }
 
-const std::string& RenderAssets::GeneratedRoot() {
-    std::error_code ec;
-    if (std::filesystem::is_directory(Paths::GeneratedDir(), ec)) return Paths::GeneratedDir();
-    static const std::string beside = DefaultGeneratedRoot();
-    return beside;
-}
+const std::string& RenderAssets::GeneratedRoot() { return Paths::GeneratedRoot(); }
 
 bool RenderAssets::IsSafeName(std::string_view relativePath) {
     if (relativePath.empty() || relativePath.front() == '/' || relativePath.find('\\') != std::string_view::npos)
