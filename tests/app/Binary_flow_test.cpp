@@ -101,9 +101,12 @@ TEST_F(BinaryTest, BrokenDataIsReportedByFileAndFieldAndTheGameGoesOn) {
     const std::string key = "\"CountLevelInSession\": 3";
     ASSERT_NE(text.find(key), std::string::npos);
     text.replace(text.find(key), key.size(), "\"CountLevelInSession\": \"three\"");
+    // The race levels name scenes that exist nowhere.
+    for (const std::string scene : {"\"Level_RaceMeadow\"", "\"Level_RaceSlopes\"", "\"Level_RaceOrchard\""}) {
+        ASSERT_NE(text.find(scene), std::string::npos);
+        text.replace(text.find(scene), scene.size(), "\"Level_RaceGone\"");
+    }
     std::ofstream(config) << text;
-    std::filesystem::remove(assets / "scenes" / "Level_RaceMeadow.json");
-    std::filesystem::remove(assets / "scenes" / "Level_RaceSlopes.json");
 
     const Result r = RunKerfuzz("KERFUZZ_ASSETS_DIR=" + assets.string() + " --headless --autoplay --seed 7 --data-dir " +
                                 dir_ + "/data");
