@@ -12,6 +12,7 @@
 #include "app/Composition.h"
 #include "core/Configs.h"
 #include "core/GameManager.h"
+#include "core/LevelConfig.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Loop.h"
 #include "engine/core/Scene.h"
@@ -55,26 +56,47 @@ TEST(RouletteFlowTest, TheStripWrapsThePreviewChangesEveryTwoSecondsAndTheEndFad
     const double t0 = Engine::Time::unscaledTimeAsDouble();
     float lastX = cell->Rect().anchoredPosition.x;
     int wraps = 0;
-    std::string pictureBeforeWrap = cell->Icon->sprite.name;
-    bool newPictureOnWrap = false;
+    // The strip walks the level list: each cell that wraps takes the preview of the level after the
+    // one handed out before it.
+    const auto& levels = game->Get<Kerfuzz::Level::LevelConfig>().CommonLevelInfos;
+    size_t handedOut = levels.size();  // none seen yet
+    std::vector<float> cellX;
+    for (auto* c : roulette->MoveImeges) cellX.push_back(c->Rect().anchoredPosition.x);
+    int wrongPictures = 0;
     std::vector<double> changedAt;
     while (Engine::Time::unscaledTimeAsDouble() - t0 < 5.0) {
         const int before = roulette->PreviewChanges();
         Engine::Loop::RunFrame(1.0f / 60);
         if (roulette->PreviewChanges() != before) changedAt.push_back(Engine::Time::unscaledTimeAsDouble() - t0);
+        for (size_t k = 0; k < roulette->MoveImeges.size(); ++k) {
+            auto* c = roulette->MoveImeges[k];
+            const float cx = c->Rect().anchoredPosition.x;
+            if (cx > cellX[k]) {
+                const std::string& picture = c->Icon->sprite.name;
+                if (handedOut < levels.size()) {
+                    handedOut = (handedOut + 1) % levels.size();
+                    wrongPictures += picture != levels[handedOut].Preview;
+                } else {
+                    // Start counting at a picture only one level uses (levels may share a preview).
+                    int uses = 0;
+                    for (size_t i = 0; i < levels.size(); ++i)
+                        if (levels[i].Preview == picture) uses += 1, handedOut = i;
+                    if (uses != 1) handedOut = levels.size();
+                }
+            }
+            cellX[k] = cx;
+        }
         const float x = cell->Rect().anchoredPosition.x;
         if (x > lastX) {
             ++wraps;
             EXPECT_NEAR(x - lastX, span - roulette->Speed, 0.01f);
-            newPictureOnWrap |= cell->Icon->sprite.name != pictureBeforeWrap;
         } else {
             EXPECT_FLOAT_EQ(lastX - x, roulette->Speed);  // per frame, tied to the frame rate
         }
-        pictureBeforeWrap = cell->Icon->sprite.name;
         lastX = x;
     }
     EXPECT_GE(wraps, 2);
-    EXPECT_TRUE(newPictureOnWrap);
+    EXPECT_EQ(wrongPictures, 0);
     // After the grow-in, a new picture every two seconds.
     ASSERT_EQ(changedAt.size(), 2u);
     EXPECT_NEAR(changedAt[0], roulette->TimeScale + roulette->TimeUpdateImage, 0.05);
