@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -136,12 +137,18 @@ dtCrowdAgent* NavWorld::CrowdAgent(const NavMeshAgent& agent) const {
     return ag && ag->active ? ag : nullptr;
 }
 
-bool NavWorld::Insert(NavMeshAgent& agent, const glm::vec3& position) {
-    Extract(agent);
-    if (!crowd_) return false;
+bool NavWorld::Insert(NavMeshAgent& agent, const glm::vec3& position, bool requestTarget) {
+    // The new slot is taken before the old one is given up: a crossing Detour was animating in the
+    // old slot must not carry on with the agent in its new place.
+    int old = agent.idx_;
+    agent.idx_ = -1;
+    agent.link_ = {};
     glm::vec3 on;
     const glm::vec3 extents(2.0f, 3.0f, 2.0f);
-    if (!Nearest(position, extents, agent.areaMask, &on)) return false;
+    if (!crowd_ || !Nearest(position, extents, agent.areaMask, &on)) {
+        if (crowd_ && old >= 0) crowd_->removeAgent(old);
+        return false;
+    }
     dtCrowdAgentParams params{};
     params.radius = agent.radius;
     params.height = agent.height;
@@ -151,6 +158,12 @@ bool NavWorld::Insert(NavMeshAgent& agent, const glm::vec3& position) {
                          DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
     params.userData = &agent;
     agent.idx_ = crowd_->addAgent(&on.x, &params);
+    if (agent.idx_ < 0 && old >= 0) {  // full: the old slot it is
+        crowd_->removeAgent(old);
+        old = -1;
+        agent.idx_ = crowd_->addAgent(&on.x, &params);
+    }
+    if (old >= 0) crowd_->removeAgent(old);
     if (agent.idx_ < 0) {
         Log::Warning("Navigation: the crowd is full; '{0}' stays off the mesh", agent.gameObject().Path());
         return false;
@@ -160,7 +173,7 @@ bool NavWorld::Insert(NavMeshAgent& agent, const glm::vec3& position) {
         // Filters are per crowd slot type; one extra type serves every masked agent of this mask.
         if (dtQueryFilter* f = crowd_->getEditableFilter(1)) *f = Filter(agent.areaMask);
     }
-    if (agent.hasTarget_) {
+    if (agent.hasTarget_ && requestTarget) {
         glm::vec3 t;
         if (dtPolyRef ref = Nearest(agent.target_, extents, agent.areaMask, &t)) crowd_->requestMoveTarget(agent.idx_, ref, &t.x);
     }
@@ -173,33 +186,65 @@ void NavWorld::Extract(NavMeshAgent& agent) {
     agent.link_ = {};
 }
 
+void NavWorld::StartCrossing(NavMeshAgent& a, dtCrowdAgent& ag, const glm::vec3& from, const glm::vec3& start,
+                             const glm::vec3& end) {
+    NavMeshAgent::Traversal& l = a.link_;
+    l.active = true;
+    l.waiting = !a.autoTraverseOffMeshLink;
+    l.from = from;
+    l.start = start;
+    l.end = end;
+    l.t = 0;
+    const float walk = std::max(0.1f, a.speed);
+    const float cross = a.linkSpeed > 0 ? a.linkSpeed : walk;
+    l.toStart = glm::length(l.start - l.from) / walk;
+    l.total = l.toStart + glm::length(l.end - l.start) / std::max(0.1f, cross);
+    // Out of the crowd's steering while we carry it over; Detour leaves non-walking agents alone.
+    ag.state = DT_CROWDAGENT_STATE_OFFMESH;
+    ag.ncorners = 0;
+    ag.nneis = 0;
+    dtVcopy(ag.npos, &from.x);
+}
+
 void NavWorld::BeginLinks() {
     for (NavMeshAgent* a : agents_) {
         dtCrowdAgent* ag = CrowdAgent(*a);
         if (!ag || a->link_.active || ag->state != DT_CROWDAGENT_STATE_WALKING || ag->ncorners == 0) continue;
         const int last = ag->ncorners - 1;
         if (!(ag->cornerFlags[last] & DT_STRAIGHTPATH_OFFMESH_CONNECTION)) continue;
-        // A little wider than the crowd's own trigger, so we take the link before it does.
+        // A little wider than the crowd's own trigger, so we usually take the link before it does.
         const float trigger = a->radius * 2.25f + 0.25f;
         const float* corner = &ag->cornerVerts[last * 3];
         if (dtVdist2DSqr(ag->npos, corner) > trigger * trigger) continue;
         dtPolyRef refs[2];
         float start[3], end[3];
         if (!ag->corridor.moveOverOffmeshConnection(ag->cornerPolys[last], refs, start, end, query_)) continue;
-        NavMeshAgent::Traversal& l = a->link_;
-        l.active = true;
-        l.waiting = !a->autoTraverseOffMeshLink;
-        l.from = {ag->npos[0], ag->npos[1], ag->npos[2]};
-        l.start = {start[0], start[1], start[2]};
-        l.end = {end[0], end[1], end[2]};
-        l.t = 0;
-        const float walk = std::max(0.1f, a->speed);
-        const float cross = a->linkSpeed > 0 ? a->linkSpeed : walk;
-        l.toStart = glm::length(l.start - l.from) / walk;
-        l.total = l.toStart + glm::length(l.end - l.start) / std::max(0.1f, cross);
-        ag->state = DT_CROWDAGENT_STATE_OFFMESH;
-        ag->ncorners = 0;
-        ag->nneis = 0;
+        StartCrossing(*a, *ag, {ag->npos[0], ag->npos[1], ag->npos[2]}, {start[0], start[1], start[2]}, {end[0], end[1], end[2]});
+    }
+}
+
+void NavWorld::TakeOverLinks() {
+    // The crowd started a crossing of its own (an agent placed at a link takes it in the same update
+    // it gets its path). Its corridor is already over the link; Detour's own crossing is too quick to
+    // follow, so we carry the agent over at its speed and hold it off the crowd's steering until then.
+    for (NavMeshAgent* a : agents_) {
+        dtCrowdAgent* ag = CrowdAgent(*a);
+        if (!ag || a->link_.active || ag->state != DT_CROWDAGENT_STATE_OFFMESH) continue;
+        const glm::vec3 at(ag->npos[0], ag->npos[1], ag->npos[2]);
+        const glm::vec3 landing(ag->corridor.getPos()[0], ag->corridor.getPos()[1], ag->corridor.getPos()[2]);
+        // Which link: the one with an end nearest the landing point (either end of a two-way link).
+        glm::vec3 start = at;
+        float best = std::numeric_limits<float>::max();
+        for (const NavMeshLinkData& l : linkGeometry_.links)
+            for (int dir = 0; dir < (l.bidirectional ? 2 : 1); ++dir) {
+                const float d = glm::length((dir ? l.start : l.end) - landing);
+                if (d < best) {
+                    best = d;
+                    start = dir ? l.end : l.start;
+                }
+            }
+        Nearest(start, glm::vec3(1.0f, 2.0f, 1.0f), NavMesh::AllAreas, &start);
+        StartCrossing(*a, *ag, at, start, landing);
     }
 }
 
@@ -212,6 +257,9 @@ void NavWorld::AdvanceLinks(float dt) {
             l = {};
             continue;
         }
+        // Detour's own crossing, when it started one, may still run in this slot and hand the agent
+        // back to steering when it ends; ours decides.
+        ag->state = DT_CROWDAGENT_STATE_OFFMESH;
         if (!l.waiting || l.t < l.toStart) l.t = std::min(l.t + dt, l.waiting ? l.toStart : l.total);
         glm::vec3 p;
         glm::vec3 dir;
@@ -250,6 +298,7 @@ void NavWorld::Tick(float dt) {
     if (dt <= 0) return;
     BeginLinks();
     crowd_->update(dt, nullptr);
+    TakeOverLinks();
     AdvanceLinks(dt);
     for (NavMeshAgent* a : agents_) {
         if (!a->updatePosition) continue;

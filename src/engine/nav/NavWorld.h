@@ -42,7 +42,7 @@ public:
     void RemoveAgent(NavMeshAgent* agent);
     const std::vector<NavMeshAgent*>& agents() const { return agents_; }
     /// Puts an agent in the crowd at `position` (snapped); false when no mesh point is near.
-    bool Insert(NavMeshAgent& agent, const glm::vec3& position);
+    bool Insert(NavMeshAgent& agent, const glm::vec3& position, bool requestTarget = true);
     void Extract(NavMeshAgent& agent);
     dtCrowdAgent* CrowdAgent(const NavMeshAgent& agent) const;
 
@@ -64,6 +64,8 @@ private:
     NavWorld() = default;
     void ClearMesh();
     void BeginLinks();
+    void TakeOverLinks();
+    void StartCrossing(NavMeshAgent& a, dtCrowdAgent& ag, const glm::vec3& from, const glm::vec3& start, const glm::vec3& end);
     void AdvanceLinks(float dt);
     void ApplyAvoidanceSettings();
 

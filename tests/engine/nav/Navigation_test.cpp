@@ -335,3 +335,26 @@ TEST_F(NavTest, SurfaceAndLinksComeFromSceneData) {
     Frames(400);
     EXPECT_GT(agent->transform().position().x, 7.5f);
 }
+
+TEST_F(NavTest, AnAgentPutRightAtALinkCrossesItAtItsOwnPace) {
+    // Detour takes a link by itself when an agent starts its path right at it, and crosses in a blink;
+    // the agent must still be seen on the link, crossing at its own speed.
+    auto& surface = GapCourse();
+    Link({-0.8f, 0, 0}, {0.8f, 0, 0});
+    ASSERT_TRUE(surface.BuildNavMesh());
+    auto& agent = Agent({-1.3f, 0, 0}, 2.0f);
+    ASSERT_TRUE(agent.SetDestination({5, 0, 0}));
+    for (int i = 0; i < 3 && !agent.isOnOffMeshLink(); ++i) Frames(1);
+    ASSERT_TRUE(agent.isOnOffMeshLink());
+    const Engine::OffMeshLinkData data = agent.currentOffMeshLinkData();
+    EXPECT_TRUE(data.valid);
+    EXPECT_LT(data.startPos.x, -0.9f);
+    EXPECT_GT(data.endPos.x, 0.9f);
+    EXPECT_NEAR(agent.desiredVelocity().x, 2.0f, 0.01f);
+    Frames(30);  // 2.6 units at 2 units/s: still over the gap half a second later
+    EXPECT_TRUE(agent.isOnOffMeshLink());
+    EXPECT_LT(agent.transform().position().x, 1.0f);
+    Frames(240);
+    EXPECT_FALSE(agent.isOnOffMeshLink());
+    EXPECT_LT(glm::length(agent.transform().position() - glm::vec3(5, 0, 0)), 0.3f) << "it walks on after landing";
+}
