@@ -10,7 +10,7 @@ PACKAGES=(
   libbullet-dev librecast-dev libsdl2-dev libepoxy-dev libsdl2-mixer-dev libimgui-dev fonts-dejavu-core
   libglm-dev nlohmann-json3-dev libfmt-dev libcurl4-openssl-dev libsqlite3-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev zlib1g-dev
-  xvfb xauth libgl1-mesa-dri ca-certificates util-linux iproute2
+  xvfb xauth libgl1-mesa-dri libegl-mesa0 ca-certificates util-linux iproute2
 )
 
 missing=()

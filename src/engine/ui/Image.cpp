@@ -111,7 +111,9 @@ void Image::Paint(const PaintContext& ctx) const {
     if (shown.width <= 0 || shown.height <= 0) return;
     const float rounding = type == Type::Simple ? cornerRadius * ctx.pixelsPerUnit : 0.0f;
     if (!texture) {
-        list.AddRectFilled(V(shown.min()), V(shown.max()), col, rounding);
+        // A picture that could not be read shows a neutral grey tile, not a tinted white block.
+        const ImU32 fill = sprite.name.empty() ? col : Pack({0.55f, 0.55f, 0.6f, 0.85f * ctx.color.a});
+        list.AddRectFilled(V(shown.min()), V(shown.max()), fill, rounding);
         return;
     }
     const ImVec2 uv0 = uvAt(shown.min()), uv1 = uvAt(shown.max());

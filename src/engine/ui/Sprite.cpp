@@ -4,10 +4,17 @@
 
 namespace Engine::UI {
 
+std::string Sprite::PathOf(const std::string& name) {
+    // A bare picture name lives in the pictures folder; a name with an extension is a file path.
+    const auto slash = name.find_last_of('/');
+    const bool hasExtension = name.find('.', slash == std::string::npos ? 0 : slash + 1) != std::string::npos;
+    return hasExtension ? name : "pictures/" + name + ".png";
+}
+
 Sprite Sprite::Load(const std::string& name) {
     Sprite s;
     s.name = name;
-    s.texture = Textures::Get(name);
+    s.texture = Textures::Get(PathOf(name));
     if (s.texture) s.rect = {0, 0, static_cast<float>(s.texture->width()), static_cast<float>(s.texture->height())};
     return s;
 }

@@ -17,8 +17,11 @@ struct Sprite {
     std::string name;
 
     bool valid() const { return texture != nullptr && rect.z > 0 && rect.w > 0; }
-    /// The whole texture of that asset name; an invalid sprite (error logged once) when it can't be read.
+    /// The whole texture of that picture; an invalid sprite (error logged once) when it can't be read.
+    /// Pictures are named without extension ("icons/soft_money") and live in pictures/<name>.png
+    /// (assets or generated files); a name with an extension is taken as a file path.
     static Sprite Load(const std::string& name);
+    static std::string PathOf(const std::string& name);
     /// The texture coordinates of the top-left and bottom-right corners.
     glm::vec4 TopLeftBottomRightUV() const;
 };

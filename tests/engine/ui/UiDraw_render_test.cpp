@@ -89,7 +89,7 @@ TEST_F(UiDrawTest, ImagesFillsAndPicturesLandWhereTheirRectanglesAre) {
     texture->SetFilterMode(Engine::FilterMode::Point);
     texture->SetPixel(0, 0, {0, 1, 0, 1});
     texture->SetPixel(0, 1, {1, 1, 0, 1});
-    Engine::Textures::Add("ui-test/two-rows", texture);
+    Engine::Textures::Add(Engine::UI::Sprite::PathOf("ui-test/two-rows"), texture);
     At(200, 20, 60, 100).AddComponent<Image>().SetSprite("ui-test/two-rows");
 
     const Engine::Image frame = Frame();
