@@ -46,6 +46,8 @@ void AdManager::Initialize() {
     if (_initialized) return;  // subscriptions and the wrapper are made once
     _initialized = true;
     _adSaveData = _saveManager->GetSaveData<Save::AdSaveData>();
+    // A paid no-ads purchase switches ads off even when nobody waits for it (re-delivered at a start).
+    _inapp_manager->RegisterDelivery(NO_ADS_PRODUCT, [this](const IAP::StoreProduct&) { SetAdOff(); });
     if (_inapp_manager->IsInitialized()) TryRestoreNoAds();
     else _eventManager->Subscribe<IAP::OnStoreEndInit>(this, &AdManager::TryRestoreNoAds);
     _eventManager->Subscribe<IAP::OnRestorePurchases>(this, &AdManager::TryRestoreNoAds);
