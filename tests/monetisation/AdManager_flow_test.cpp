@@ -345,8 +345,9 @@ TEST_F(AdFlowTest, DailyGiftRefillsOncePerPeriodAcrossRestarts) {
     ads_->GetRewardSoft();  // a late second call pays nothing
     EXPECT_EQ(economy.SoftMoney(), soft + 500);
 
-    // Midnight passes: one refill, to the midnight after.
-    Frames(1);
+    // Midnight passes: one refill, to the midnight after. (The ad may have been shown at once or
+    // after its load, so the claim fell between 23:59:59 and 23:59:59.5.)
+    Frames(2);
     EXPECT_FALSE(Saved().SoftRewardAd->IsReceived);
     EXPECT_EQ(Saved().SoftRewardAd->DataUpdate, DateTime(2025, 6, 3, 0, 0, 0, DateTimeKind::Utc));
     ads_->GetRewardSoft();
