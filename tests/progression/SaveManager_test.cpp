@@ -1,9 +1,7 @@
 // The two save documents: first start, documents from other writers, unreadable documents, round
 // trips, record lookup and the size report.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -32,6 +30,7 @@
 #include "progression/SettingSaveDate.h"
 #include "progression/ShopSaveData.h"
 #include "progression/SkinsSaveData.h"
+#include "support/FileSizeLimit.h"
 
 namespace Kerfuzz::Save {
 namespace {
@@ -482,12 +481,8 @@ TEST(SaveManagerStoreTest, ARefusedSaveIsRetriedLater) {
     saves.GetSaveData<EconomySaveData>()->SetSoftMoney(10);
     ASSERT_TRUE(saves.ForceSave());
 
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto previous = signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 64 * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    KerfuzzTest::FileSizeLimit limit(64 * 1024);
+    ASSERT_TRUE(limit.Active());
     saves.GetSaveData<EconomySaveData>()->SetSoftMoney(20);
     saves.GetSaveData<AnalyticSaveData>()->LastLevelName = std::string(400 * 1024, 'n');
     {
@@ -496,8 +491,7 @@ TEST(SaveManagerStoreTest, ARefusedSaveIsRetriedLater) {
         EXPECT_FALSE(saves.ForceSave());
         EXPECT_EQ(log->Count(LogLevel::Warning, "Save failed; the documents stored before stay"), 1);
     }
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, previous);
+    limit.Lift();
     EXPECT_TRUE(saves.SavePending());
     EXPECT_NE(store.GetString(SaveManager::SAVE_KEY).find("\"_softMoney\\\": 10"), std::string::npos);
 

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +15,7 @@
 #include <thread>
 
 #include "engine/core/Log.h"
+#include "support/FileSizeLimit.h"
 
 namespace Engine {
 namespace {
@@ -342,21 +341,14 @@ TEST_F(PreferencesStoreFailureTest, ALockedFileIsNeverMovedAside) {
 TEST_F(PreferencesStoreFailureTest, AWriteOverTheFileSizeLimitFailsAndTheStoreGoesOn) {
     PreferencesStore store(path_);
     ASSERT_TRUE(store.SetString("SaveDatas", "before"));
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto previous = signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 64 * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    bool written = true;
+    KerfuzzTest::FileSizeLimit limit(64 * 1024);
+    ASSERT_TRUE(limit.Active());
     {
         ScopedLogCapture log;
-        written = store.SetString("SaveDatas", std::string(512 * 1024, 'x'));
+        EXPECT_FALSE(store.SetString("SaveDatas", std::string(512 * 1024, 'x')));
         EXPECT_GE(log->Count(LogLevel::Error, "can't write key SaveDatas"), 1);
     }
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, previous);
-    EXPECT_FALSE(written);
+    limit.Lift();
     EXPECT_EQ(store.GetString("SaveDatas"), "before");
     EXPECT_TRUE(store.SetString("SaveDatas", "after"));
     store.Close();
