@@ -12,6 +12,12 @@
 #include <thread>
 
 #include "app/Autopilot.h"
+#include "app/SessionReport.h"
+#include "characters/CharacterBot.h"
+#include "characters/CharactersManager.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/SceneLoader.h"
+#include "engine/core/Transform.h"
 #include "app/CommandLine.h"
 #include "app/Composition.h"
 #include "app/DataDir.h"
@@ -45,6 +51,25 @@ std::string GeneratedDir() {
 std::string AssetsDir() {
     if (const char* env = std::getenv("KERFUZZ_ASSETS_DIR"); env && *env) return env;
     return KERFUZZ_ASSETS_DIR;
+}
+
+// --bots N: a scene that brings bots (the characters scene, the sandbox) brings exactly N of them,
+// copies of its last bot making up a shortfall; the registry lets N in.
+void SizeTheField(Engine::Scene& scene, int wanted) {
+    std::vector<Character::CharacterBot*> bots;
+    for (Engine::GameObject* root : scene.GetRootGameObjects())
+        for (auto* b : root->GetComponentsInChildren<Character::CharacterBot>(true)) bots.push_back(b);
+    if (bots.empty() || static_cast<int>(bots.size()) >= wanted) return;
+    const Engine::GameObject& original = bots.back()->gameObject();
+    Engine::Transform* parent = original.transform().parent();
+    const glm::vec3 at = original.transform().position();
+    for (int i = static_cast<int>(bots.size()); i < wanted; ++i) {
+        Engine::GameObject* copy = Engine::Instantiate(original, parent);
+        if (!copy) return;
+        const int k = i - static_cast<int>(bots.size()) + 1;
+        copy->transform().SetPosition(at + glm::vec3(1.5f * static_cast<float>(k % 10), 0.0f, 1.5f * static_cast<float>(k / 10)));
+    }
+    Engine::Log::Info("--bots: {0} more bots in {1}", wanted - static_cast<int>(bots.size()), scene.name());
 }
 
 int BadArguments(const std::string& error) {
@@ -138,6 +163,19 @@ int Main(int argc, char** argv) {
     }
 
     auto& gameManager = game.Get<Game::GameManager>();
+    if (cl.bots) {
+        game.Get<Character::CharactersManager>().SetBotLimit(*cl.bots);
+        const int wanted = *cl.bots;
+        Engine::SceneManager::AddSceneLoaded([wanted](Engine::Scene& scene) { SizeTheField(scene, wanted); });
+    }
+    std::unique_ptr<SessionReport> report;
+    if (!cl.report.empty()) {
+        report = std::make_unique<SessionReport>(game.container(), cl.report, cl.seed);
+        if (!report->IsOpen()) {
+            std::fprintf(stderr, "kerfuzz: the report %s can't be written\n", cl.report.c_str());
+            return 1;
+        }
+    }
     if (!cl.level.empty()) {
         if (game.Get<Level::LevelConfig>().GetCommonInfo(cl.level)) {
             gameManager.SetGameMode(Game::GameMode::SoloMap);
@@ -156,7 +194,11 @@ int Main(int argc, char** argv) {
     }
 
     std::unique_ptr<Autopilot> autopilot;
-    if (cl.autoplay) autopilot = std::make_unique<Autopilot>(game.container(), Autopilot::Policy{}, cl.sessions);
+    if (cl.autoplay) {
+        Autopilot::Policy policy;
+        policy.skill = cl.autoplaySkill;
+        autopilot = std::make_unique<Autopilot>(game.container(), policy, cl.sessions);
+    }
 
     // Headless frames advance a fixed 1/60 s; windowed frames last as long as they really took
     // (the render hook paces them to the target rate).
@@ -180,6 +222,7 @@ int Main(int argc, char** argv) {
         }
         Engine::Loop::RunFrame(dt);
         if (autopilot) autopilot->Tick();
+        if (report) report->Tick();
         if (!window && cl.realtime) {
             next += std::chrono::microseconds(16667);
             std::this_thread::sleep_until(next);

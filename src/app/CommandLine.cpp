@@ -17,7 +17,11 @@ const char* CommandLine::Usage() {
            "  --help                 show this text\n"
            "  --headless             no window and no sound; frames advance 1/60 s as fast as possible\n"
            "  --autoplay             an autopilot plays (presses Play, closes windows, leaves results)\n"
+           "  --autoplay-skill S     how well the autopilot plays, 0..1 (default 0.7; 0 stands still)\n"
            "  --sessions N           sessions the autopilot plays before the game quits (default 1)\n"
+           "  --bots N               bots in a session or level, 0..249 (default: the level config's\n"
+           "                         maximum less the player)\n"
+           "  --report FILE          one JSON line per level played and per session\n"
            "  --seed N               seed of the random generator (a headless run then repeats)\n"
            "  --data-dir DIR         where preferences, logs and analytics live\n"
            "                         (default $XDG_DATA_HOME/kerfuzz, else ~/.local/share/kerfuzz)\n"
@@ -80,7 +84,22 @@ bool CommandLine::Parse(int argc, char** argv, CommandLine& out, std::string& er
         else if (a == "--autoplay") out.autoplay = true;
         else if (a == "--realtime") out.realtime = true;
         else if (a == "config") out.config = true;
-        else if (a == "--sessions") {
+        else if (a == "--autoplay-skill") {
+            if (!(v = value("--autoplay-skill"))) return false;
+            float skill = 0;
+            if (!ParseNumber(v, skill) || !(skill >= 0.0f && skill <= 1.0f))
+                return error = "--autoplay-skill: expected a number from 0 to 1", false;
+            out.autoplaySkill = skill;
+        } else if (a == "--bots") {
+            if (!(v = value("--bots"))) return false;
+            int bots = 0;
+            if (!ParseNumber(v, bots) || bots < 0 || bots > 249) return error = "--bots: expected a number from 0 to 249", false;
+            out.bots = bots;
+        } else if (a == "--report") {
+            if (!(v = value("--report"))) return false;
+            out.report = v;
+            if (out.report.empty()) return error = "--report: expected a file", false;
+        } else if (a == "--sessions") {
             if (!(v = value("--sessions"))) return false;
             if (!ParseNumber(v, out.sessions) || out.sessions < 1) return error = "--sessions: expected a positive number", false;
         } else if (a == "--seed") {

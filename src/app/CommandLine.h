@@ -11,7 +11,10 @@ struct CommandLine {
     bool help = false;
     bool headless = false;
     bool autoplay = false;
+    float autoplaySkill = 0.7f;
     int sessions = 1;
+    std::optional<int> bots;  // --bots
+    std::string report;       // --report FILE
     std::optional<uint64_t> seed;
     std::string dataDir;
     std::string level;

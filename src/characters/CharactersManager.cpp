@@ -55,7 +55,10 @@ void CharactersManager::Insert(Entry entry) {
 
 void CharactersManager::RegistrationBot(ICharacter* character) {
     if (!character) return;
-    if (static_cast<int>(_characters.size()) >= _countMaxChar) {
+    const int bots = static_cast<int>(std::count_if(_characters.begin(), _characters.end(),
+                                                    [](const Entry& e) { return !e->IsPlayer; }));
+    const bool full = _botLimit >= 0 ? bots >= _botLimit : static_cast<int>(_characters.size()) >= _countMaxChar;
+    if (full) {
         character->SetActive(false);
         return;
     }
@@ -65,7 +68,8 @@ void CharactersManager::RegistrationBot(ICharacter* character) {
 void CharactersManager::RegistrationPlayer(ICharacter* character) {
     if (!character) return;
     Entry entry = NewEntry(character, true);
-    if (static_cast<int>(_characters.size()) >= _countMaxChar && !_characters.empty()) {
+    const int max = _botLimit >= 0 ? _botLimit + 1 : _countMaxChar;
+    if (static_cast<int>(_characters.size()) >= max && !_characters.empty()) {
         if (Alive(*_characters[0])) _characters[0]->Char->SetActive(false);
         _characters[0] = entry;
     } else {

@@ -55,6 +55,10 @@ public:
     void ResetCharacter();
     void SetMaxCountChar(int count) { _countMaxChar = count; }
     int CountMaxChar() const { return _countMaxChar; }
+    /// Bots allowed in, whatever the level config says (-1: the config's maximum decides). A run that
+    /// asks for a smaller or larger field sets it once.
+    void SetBotLimit(int bots) { _botLimit = bots; }
+    int BotLimit() const { return _botLimit; }
     /// The player's entry, or null.
     const Entry& Player() const { return _player; }
 
@@ -77,6 +81,7 @@ private:
     std::vector<Entry> _characters;
     Entry _player;
     int _countMaxChar = 60;
+    int _botLimit = -1;
 };
 
 }  // namespace Kerfuzz::Character

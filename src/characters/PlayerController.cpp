@@ -101,7 +101,10 @@ void PlayerController::Update() {
     playerMovement->moveDirection = StickToWorld(joystick->Vector(), cameraController->transform().rotation());
     const bool jumpClicked = jumpButton && jumpButton->IsClicked();
     if (jumpClicked || Engine::Input::GetKeyDown(Engine::KeyCode::Space)) playerMovement->Jump();
-    if (emotionButton && emotionButton->IsClicked()) {
+    // The E key works the emotion button as Space works the jump.
+    const bool emotionClicked = emotionButton && emotionButton->gameObject().activeInHierarchy() &&
+                                (emotionButton->IsClicked() || Engine::Input::GetKeyDown(Engine::KeyCode::E));
+    if (emotionClicked) {
         playerMovement->Emotion();
         if (_eventManager) _eventManager->Send<Event::EmotionUseEvent>();
     }

@@ -6,7 +6,10 @@
 //
 // A level ends once: FinishGame, the completion and the reward hand-over run a single time per
 // controller whatever is pressed, touched or scored twice.
+#include <optional>
 #include <vector>
+
+#include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
 #include "engine/routines/Routines.h"
@@ -64,6 +67,9 @@ public:
     void FinishApperat();
     void OnLevelLoad();
     void OnLevelReady();
+
+    /// Where a player heads for in this level (a race's finish line), when the level has one place.
+    virtual std::optional<glm::vec3> Goal() const { return std::nullopt; }
 
     State state() const { return _state; }
     bool IsPlayerWin() const { return _isPlayerWin; }

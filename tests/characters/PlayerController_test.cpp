@@ -176,6 +176,19 @@ TEST_F(PlayerControllerTest, EmotionButtonPlaysAndReportsTheEmotion) {
     controller_->emotionButton->PointerDown();
     Frames(3);
     EXPECT_EQ(emotions, 1);
+    controller_->emotionButton->PointerUp();
+    // The E key presses the same button, and only while the button is shown.
+    Input::SetKey(Engine::KeyCode::E, true);
+    Frames(1);
+    Input::SetKey(Engine::KeyCode::E, false);
+    Frames(1);
+    EXPECT_EQ(emotions, 2);
+    controller_->emotionButton->gameObject().SetActive(false);
+    Input::SetKey(Engine::KeyCode::E, true);
+    Frames(1);
+    Input::SetKey(Engine::KeyCode::E, false);
+    Frames(1);
+    EXPECT_EQ(emotions, 2);
     bus_->Unsubscribe<Kerfuzz::Event::EmotionUseEvent>(this);
 }
 

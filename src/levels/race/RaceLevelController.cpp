@@ -10,6 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneLoader.h"
+#include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/di/Container.h"
 #include "levels/race/FinishLine.h"
@@ -74,6 +75,11 @@ void RaceLevelController::Init() {
     _playerFinishes = 0;
     UpdateCondition();
     SetUpComplete();
+}
+
+std::optional<glm::vec3> RaceLevelController::Goal() const {
+    if (!FinishLine) return std::nullopt;
+    return FinishLine->transform().position();
 }
 
 std::string RaceLevelController::ConditionText() const {

@@ -32,6 +32,9 @@ public:
     void StartGame() override;
     void FinishGame() override;
 
+    /// The finish line.
+    std::optional<glm::vec3> Goal() const override;
+
     /// A character crossed the finish line.
     void TryFinishPlayer(Character::ICharacter* character);
 
