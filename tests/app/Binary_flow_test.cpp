@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <httplib.h>
+#include <nlohmann/json.hpp>
+#include <vector>
 #include <thread>
 
 #include "support/LoopbackServices.h"
@@ -72,8 +74,31 @@ TEST_F(BinaryTest, BadArgumentsExitTwoWithTheUsage) {
     EXPECT_NE(help.out.find("--screenshot FILE"), std::string::npos);
 }
 
+// A copy of the assets whose levels are the small test course, so a session plays to its end.
+std::filesystem::path TestCourseAssets(const std::string& dir) {
+    const std::filesystem::path assets = std::filesystem::path(dir) / "assets";
+    std::filesystem::create_directories(assets);
+    std::filesystem::copy(KERFUZZ_ASSETS_DIR, assets, std::filesystem::copy_options::recursive);
+    const std::filesystem::path fixtures = std::filesystem::path(KERFUZZ_FIXTURES_DIR) / "levels";
+    const auto over = std::filesystem::copy_options::overwrite_existing;
+    std::filesystem::copy_file(fixtures / "RaceDevArenaRig.json", assets / "scenes" / "DevArena.json", over);
+    std::filesystem::copy_file(fixtures / "RaceTrack.json", assets / "scenes" / "Level_RaceMeadow.json", over);
+    std::filesystem::copy_file(fixtures / "RaceTrack.json", assets / "scenes" / "Level_RaceSlopes.json", over);
+    std::filesystem::copy_file(fixtures / "RaceFinishScene.json", assets / "scenes" / "LevelFinishScene.json", over);
+    std::ifstream in(assets / "configs" / "LevelConfig.json");
+    nlohmann::json config = nlohmann::json::parse(in);
+    config["CountLevelInSession"] = 2;
+    config["LevelSeriesInfos"] = nlohmann::json::parse(
+        R"([{"IdLevel": "race_meadow", "CharactersPassing": 3, "MaxChar": 60, "NumberQueue": 0},
+            {"IdLevel": "race_slopes", "CharactersPassing": 3, "MaxChar": 60, "NumberQueue": 1}])");
+    std::ofstream(assets / "configs" / "LevelConfig.json") << config.dump(1);
+    return assets;
+}
+
 TEST_F(BinaryTest, AHeadlessAutoplaySessionStartsServicesInOrderAndCountsTheFirstStage) {
-    const Result r = RunKerfuzz("--headless --autoplay --seed 7 --data-dir " + dir_);
+    const std::filesystem::path assets = TestCourseAssets(dir_);
+    const Result r = RunKerfuzz("KERFUZZ_ASSETS_DIR=" + assets.string() + " --headless --autoplay --seed 7 --data-dir " +
+                                dir_ + "/data");
     ASSERT_EQ(r.code, 0) << r.out;
     const size_t save = r.out.find("Initializing SaveManager");
     const size_t events = r.out.find("Initializing EventManager");
@@ -82,9 +107,48 @@ TEST_F(BinaryTest, AHeadlessAutoplaySessionStartsServicesInOrderAndCountsTheFirs
     EXPECT_LT(events, save);
     EXPECT_LT(save, loc);
     EXPECT_NE(r.out.find("Autopilot played 1 session(s)"), std::string::npos);
-    const Result stage = RunKerfuzz("--data-dir " + dir_ + " prefs get level_0_temp");
+    const Result stage = RunKerfuzz("--data-dir " + dir_ + "/data prefs get level_0_temp");
     EXPECT_EQ(stage.code, 0);
     EXPECT_EQ(stage.out, "1\n");
+}
+
+// The report: a line per level and per session, the same for the same seed.
+TEST_F(BinaryTest, TheReportOfAHeadlessRunRepeatsWithItsSeed) {
+    const std::filesystem::path assets = TestCourseAssets(dir_);
+    auto run = [&](const std::string& name, const char* seed) {
+        const std::string report = dir_ + "/" + name;
+        const Result r = RunKerfuzz("KERFUZZ_ASSETS_DIR=" + assets.string() + " --headless --autoplay --sessions 3 --seed " +
+                                    seed + " --data-dir " + dir_ + "/" + name + ".data --report " + report);
+        EXPECT_EQ(r.code, 0) << r.out;
+        std::ifstream in(report);
+        std::vector<nlohmann::json> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+        return lines;
+    };
+    const auto first = run("a.jsonl", "5");
+    const auto again = run("b.jsonl", "5");
+    EXPECT_EQ(first, again);
+    int sessions = 0;
+    int seenSessionStart = 0;  // the session whose first level was seen, plus one
+    for (const auto& j : first) {
+        if (j["type"] == "session") {
+            ++sessions;
+            EXPECT_TRUE(j.contains("levels") && j.contains("won") && j.contains("soft") && j.contains("hard") &&
+                        j.contains("battle_pass_points"))
+                << j;
+            continue;
+        }
+        ASSERT_EQ(j["type"], "level") << j;
+        EXPECT_EQ(j["seed"], 5);
+        // Six start a session; the course's rules let its passing count of three go on.
+        EXPECT_EQ(j["characters"], sessions == seenSessionStart ? 6 : 3) << j;
+        seenSessionStart = sessions + 1;
+        EXPECT_EQ(j["qualified"], 3);
+        EXPECT_EQ(j["place"].is_null(), !j["player_qualified"].get<bool>()) << j;
+        EXPECT_GT(j["duration"].get<double>(), 0.0);
+        for (const char* k : {"session", "level", "falls", "respawns", "resurrections"}) EXPECT_TRUE(j.contains(k)) << k;
+    }
+    EXPECT_EQ(sessions, 3);
 }
 
 TEST_F(BinaryTest, BrokenDataIsReportedByFileAndFieldAndTheGameGoesOn) {
@@ -108,13 +172,14 @@ TEST_F(BinaryTest, BrokenDataIsReportedByFileAndFieldAndTheGameGoesOn) {
     }
     std::ofstream(config) << text;
 
-    const Result r = RunKerfuzz("KERFUZZ_ASSETS_DIR=" + assets.string() + " --headless --autoplay --seed 7 --data-dir " +
+    // Ten headless seconds: past the loading of the first level, whose scene is missing.
+    const Result r = RunKerfuzz("KERFUZZ_ASSETS_DIR=" + assets.string() + " --headless --autoplay --seed 7 --frames 600 --data-dir " +
                                 dir_ + "/data");
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("LevelConfig.json"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("CountLevelInSession"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Level_Race"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("Autopilot played 1 session(s)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Autopilot: Play"), std::string::npos) << r.out;
 }
 
 TEST_F(BinaryTest, PrefsSubcommandSetsGetsDumpsAndDeletes) {
