@@ -7,6 +7,7 @@
 #include "core/GameManager.h"
 #include "core/LevelManager.h"
 #include "core/RandUtils.h"
+#include "engine/core/Random.h"
 #include "engine/core/Log.h"
 #include "progression/EconomyManager.h"
 #include "progression/SaveManager.h"
@@ -65,6 +66,7 @@ void DailyQuestsManager::TryStart() {
 }
 
 void DailyQuestsManager::CreateQuests() {
+    const Engine::Random::StreamScope stream("daily_quests");  // drawn when the trusted time comes, not in play order
     if (!_saveData) return;
     std::vector<DailyQuest> pool = _config->DailyQuests;
     auto& tasks = _saveData->DailyQuests.emplace();

@@ -6,6 +6,7 @@
 #include "core/EventManager.h"
 #include "core/Events.h"
 #include "core/RandUtils.h"
+#include "engine/core/Random.h"
 #include "engine/core/Log.h"
 #include "monetisation/AdManager.h"
 #include "monetisation/AnalyticDataManager.h"
@@ -142,6 +143,7 @@ std::vector<std::string> ShopManager::Candidates() const {
 }
 
 void ShopManager::TryGenerateRegular() {
+    const Engine::Random::StreamScope stream("shop");  // drawn when the trusted time comes, not in play order
     if (!_saveData) return;
     const Engine::DateTime now = _timeManager->GetDateTime();
     if (_saveData->DateTimeUpdate > now) return;

@@ -1,13 +1,48 @@
 #include "engine/core/Random.h"
 
+#include <functional>
+#include <map>
+#include <string>
+
 namespace Engine {
 
-std::mt19937_64& Random::Generator() {
-    static std::mt19937_64 gen{0x6b65726675ull};
+namespace {
+constexpr uint64_t kDefaultSeed = 0x6b65726675ull;
+uint64_t& Seed() {
+    static uint64_t seed = kDefaultSeed;
+    return seed;
+}
+std::mt19937_64& Main() {
+    static std::mt19937_64 gen{kDefaultSeed};
     return gen;
 }
+std::mt19937_64*& Current() {
+    static std::mt19937_64* current = nullptr;
+    return current;
+}
+std::map<std::string, std::mt19937_64, std::less<>>& Streams() {
+    static std::map<std::string, std::mt19937_64, std::less<>> streams;
+    return streams;
+}
+}  // namespace
 
-void Random::InitState(uint64_t seed) { Generator().seed(seed); }
+std::mt19937_64& Random::Generator() { return Current() ? *Current() : Main(); }
+
+void Random::InitState(uint64_t seed) {
+    Seed() = seed;
+    Main().seed(seed);
+    Streams().clear();
+}
+
+Random::StreamScope::StreamScope(std::string_view name) : previous_(Current()) {
+    auto& streams = Streams();
+    auto it = streams.find(name);
+    if (it == streams.end())
+        it = streams.emplace(std::string(name), std::mt19937_64(Seed() ^ std::hash<std::string_view>{}(name))).first;
+    Current() = &it->second;
+}
+
+Random::StreamScope::~StreamScope() { Current() = previous_; }
 
 int Random::Range(int min, int max) {
     if (max <= min) return min;
