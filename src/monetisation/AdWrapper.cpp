@@ -24,6 +24,8 @@ std::string AdWrapperConfig::RewardedAdUnitId() { return DeploymentSettings::Get
 void AdWrapperAndroidIOS::Start() {
     _interstitialUnit = AdWrapperConfig::InterstitialAdUnitId();
     _rewardedUnit = AdWrapperConfig::RewardedAdUnitId();
+    if (_interstitialUnit.empty() || _rewardedUnit.empty())
+        Engine::Log::Warning("Ad unit ids are not set (InterstitialAdUnitId, RewardedAdUnitId)");
     AdNetwork& network = AdNetwork::Instance();
     // The network's outcomes for this run; draws from the game's seeded generator so a run repeats.
     Engine::Platform::AdNetworkSettings settings;

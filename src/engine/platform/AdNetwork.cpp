@@ -121,7 +121,7 @@ void AdNetwork::Load(AdFormat format, const std::string& adUnit) {
         });
         return;
     }
-    Unit& unit = units_[adUnit];
+    Unit& unit = units_[{format, adUnit}];
     unit.format = format;
     // A load already under way or an ad already loaded answers once, as it would have.
     if (unit.state != UnitState::Idle) return;
@@ -130,8 +130,8 @@ void AdNetwork::Load(AdFormat format, const std::string& adUnit) {
 }
 
 bool AdNetwork::IsReady(AdFormat format, const std::string& adUnit) const {
-    const auto it = units_.find(adUnit);
-    return it != units_.end() && it->second.format == format && it->second.state == UnitState::Loaded &&
+    const auto it = units_.find({format, adUnit});
+    return it != units_.end() && it->second.state == UnitState::Loaded &&
            Now() < it->second.at;
 }
 
@@ -144,7 +144,7 @@ void AdNetwork::Show(AdFormat format, const std::string& adUnit, const std::stri
     };
     if (shown_) return fail(kAlreadyShowing);
     if (!IsReady(format, adUnit)) return fail(kNotReady);
-    units_[adUnit].state = UnitState::Idle;  // a shown ad is used up
+    units_[{format, adUnit}].state = UnitState::Idle;  // a shown ad is used up
     if (Roll(settings_.displayFail)) return fail(kDisplayFailed);
 
     const double now = Now();
@@ -204,7 +204,8 @@ void AdNetwork::Pump() {
             if (OnSdkInitializedEvent) OnSdkInitializedEvent(config);
         });
     }
-    for (auto& [id, unit] : units_) {
+    for (auto& [key, unit] : units_) {
+        const std::string& id = key.second;
         if (unit.state == UnitState::Loading && now >= unit.at) {
             const bool filled = Roll(settings_.fill);
             unit.state = filled ? UnitState::Loaded : UnitState::Idle;

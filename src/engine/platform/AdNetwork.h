@@ -147,7 +147,8 @@ private:
     bool initialized_ = false;
     double initializedAt_ = 0;
     bool consent_ = false;
-    std::map<std::string, Unit> units_;
+    // Keyed by format and ad unit id: the two formats never share a unit.
+    std::map<std::pair<AdFormat, std::string>, Unit> units_;
     std::optional<ShownAd> shown_;
     std::vector<std::function<void()>> queue_;
     int loads_[2] = {0, 0};
