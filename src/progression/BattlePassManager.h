@@ -57,6 +57,7 @@ public:
     std::string GetSpritePrize(const BattlePassElement& element) const;
 
     Save::BattlePassSaveData* SaveData() const { return _saveData; }
+    const BattlePassConfig& Config() const { return *_config; }
 
 private:
     void TryChangeSeason();
