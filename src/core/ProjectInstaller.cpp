@@ -5,7 +5,14 @@
 #include "core/EventManager.h"
 #include "core/GameManager.h"
 #include "core/LevelManager.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/SceneLoader.h"
+#include "engine/core/World.h"
 #include "engine/di/Container.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "progression/BattlePassPanel.h"
+#include "progression/BattlePassRewardPopup.h"
 #include "engine/io/JsonFields.h"
 #include "monetisation/AdManager.h"
 #include "monetisation/AnalyticDataManager.h"
@@ -37,6 +44,34 @@ void from_json(const nlohmann::json& j, ProjectInstaller::Settings& s) {
     Engine::JsonReadField(j, "BPRewardPopupPrefab", s.BPRewardPopupPrefab);
 }
 
+namespace {
+
+// Pooled views wait in a holder that outlives scene changes, over every other canvas; the ladder's
+// cells move into the window that shows them (and are dropped from the pool when it goes).
+Engine::Transform* ViewHolder() {
+    static uint64_t holderId = 0;
+    static Engine::GameObject* holderObject = nullptr;
+    if (holderId && Engine::World::Get().IsAlive(holderId)) return &holderObject->transform();
+    Engine::GameObject& holder = Engine::GameObject::Create("PooledViews");
+    Engine::DontDestroyOnLoad(holder);
+    Engine::UI::RectTransform::Of(holder);
+    auto& canvas = holder.AddComponent<Engine::UI::Canvas>();
+    canvas.referenceResolution = {1280.0f, 720.0f};
+    canvas.sortingOrder = 50;
+    holderId = holder.id();
+    holderObject = &holder;
+    return &holder.transform();
+}
+
+template <class View>
+View* MakeView(const std::string& prefabName) {
+    const Engine::Prefab prefab = Engine::Prefab::Load(prefabName);
+    Engine::GameObject* go = prefab.valid() ? Engine::Instantiate(prefab, ViewHolder()) : nullptr;
+    return go ? go->GetComponent<View>() : nullptr;
+}
+
+}  // namespace
+
 void ProjectInstaller::InstallBindings(Engine::Container& c) {
     // Initialize runs in this order: the save service must have loaded before anyone reads a record.
     c.BindSingle<EventManager>();
@@ -65,7 +100,13 @@ void ProjectInstaller::InstallBindings(Engine::Container& c) {
     c.BindSingle<RateUs::RateUsManager>();
     c.BindSingle<Localization::LocalizationWrapper>();
     c.BindFactory<TimeUtils::Timer::Factory>();
-    // The battle-pass view pools join here once the battle-pass screens exist.
+    // The battle-pass views: cells for the ladder and the reward popups, made from their templates.
+    c.BindPool<BattlePass::BattlePassElementUI::Pool>(30, [&c] {
+        return MakeView<BattlePass::BattlePassElementUI>(c.Resolve<Settings>().BattlePassElementUI);
+    });
+    c.BindPool<BattlePassRewardPopup::Pool>(2, [&c] {
+        return MakeView<BattlePassRewardPopup>(c.Resolve<Settings>().BPRewardPopupPrefab);
+    });
 }
 
 }  // namespace Kerfuzz

@@ -170,6 +170,8 @@ void ShopManager::TryGenerateRegular() {
             bonus.emplace_back(id, true);
     }
     _saveManager->ForceSave();
+    // Every new offer is announced, also one drawn when trusted time arrives, so an open shop shows it.
+    _eventManager->Send<Event::RegularProductsUpdateEvent>();
 }
 
 void ShopManager::TryCreateTimeRegular() {
@@ -182,10 +184,7 @@ void ShopManager::TryCreateTimeRegular() {
     _timer->StartTimer(_saveData->DateTimeUpdate);
 }
 
-void ShopManager::OnRegularEnd() {
-    TryGenerateRegular();
-    _eventManager->Send<Event::RegularProductsUpdateEvent>();
-}
+void ShopManager::OnRegularEnd() { TryGenerateRegular(); }
 
 // ---- prices and skins ----
 

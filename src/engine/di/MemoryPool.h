@@ -61,6 +61,12 @@ public:
         inactive_.push_back(item);
     }
 
+    /// Drops an item that is gone (destroyed with its scene) from the pool, spawned or idle.
+    void Forget(T* item) {
+        active_.erase(item);
+        std::erase(inactive_, item);
+    }
+
     std::size_t InitialSize() const { return initialSize_; }
     /// Items made so far (spawned plus idle).
     std::size_t NumTotal() const { return active_.size() + inactive_.size(); }
