@@ -68,6 +68,8 @@ void ConfirmSkinPanel::Open(const std::string& idSkin, TypePayment typePayment) 
         Engine::Log::Error("Type Payment {0} isn't support!!!", static_cast<int32_t>(typePayment));
         return;
     }
+    // Shown first: the first showing wakes the dialog, which clears its buy button.
+    gameObject().SetActive(true);
     const bool soft = typePayment == TypePayment::SoftMoney;
     const int32_t price = _shopManager->GetPrice(idSkin, typePayment);
     if (Icon) Icon->SetSprite(soft ? _spriteSetting->GetSoftSprite("MainSoft") : _spriteSetting->GetHardSprite("MainHard"));
@@ -83,7 +85,6 @@ void ConfirmSkinPanel::Open(const std::string& idSkin, TypePayment typePayment) 
         if (BuyButtonText) BuyButtonText->text = LocalizationWrapper::GetLoc("Window.Confirmation.Buy");
         Replace(BuyButton, [this, idSkin, typePayment] { OnBuySkin(idSkin, typePayment); });
     }
-    gameObject().SetActive(true);
 }
 
 void ConfirmSkinPanel::Close() { gameObject().SetActive(false); }

@@ -33,7 +33,12 @@ void SkinPanel::Read(Engine::ComponentReader& r) {
     r.Ref("UseIcon", UseIcon);
 }
 
-void SkinPanel::Awake() { _button = gameObject().GetComponent<Engine::UI::Button>(); }
+void SkinPanel::Awake() {
+    _button = gameObject().GetComponent<Engine::UI::Button>();
+    // Copies made for long groups find their own parts by name.
+    if (auto* icon = transform().Find("Icon")) SkinIcon = icon->gameObject().GetComponent<Engine::UI::Image>();
+    if (auto* use = transform().Find("Use")) UseIcon = &use->gameObject();
+}
 
 void SkinPanel::Setting(const std::string& icon, bool isUse, const std::string& skinId, OnButtonClick action) {
     _skinId = skinId;
