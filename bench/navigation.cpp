@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -276,13 +277,18 @@ void BM_CrowdUpdate(benchmark::State& state) {
 }
 
 std::vector<std::string> Courses() {
+    // Hand-made scenes and the courses generated at build time.
     std::vector<std::string> out = {"sandbox"};
-    const std::filesystem::path dir = std::filesystem::path(KERFUZZ_ASSETS_DIR) / "scenes";
-    for (const auto& e : std::filesystem::directory_iterator(dir)) {
-        if (e.path().extension() != ".json" || e.path().stem() == "sandbox") continue;
-        std::ifstream f(e.path());
-        const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        if (text.find("\"NavMeshSurface\"") != std::string::npos) out.push_back(e.path().stem().string());
+    for (const std::filesystem::path& dir : {std::filesystem::path(KERFUZZ_ASSETS_DIR) / "scenes",
+                                            std::filesystem::path(KERFUZZ_GENERATED_DIR) / "scenes"}) {
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+            const std::string name = e.path().stem().string();
+            if (e.path().extension() != ".json" || std::find(out.begin(), out.end(), name) != out.end()) continue;
+            std::ifstream f(e.path());
+            const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+            if (text.find("\"NavMeshSurface\"") != std::string::npos) out.push_back(name);
+        }
     }
     return out;
 }
