@@ -82,6 +82,53 @@ void NavMeshSourceGeometry::AddBox(const glm::mat4& toWorld, const glm::vec3& ce
     }
 }
 
+void NavMeshBuilder::FillConfig(const NavMeshSourceGeometry& geometry, const NavMeshBuildSettings& s, rcConfig& cfg) {
+    cfg = {};
+    cfg.cs = s.cellSize;
+    cfg.ch = s.cellHeight;
+    cfg.walkableSlopeAngle = s.agentSlope;
+    cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
+    cfg.walkableClimb = static_cast<int>(std::floor(s.agentClimb / cfg.ch));
+    cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs));
+    cfg.maxEdgeLen = static_cast<int>(s.edgeMaxLength / cfg.cs);
+    cfg.maxSimplificationError = s.edgeMaxError;
+    cfg.minRegionArea = static_cast<int>(s.minRegionArea / (cfg.cs * cfg.cs));
+    cfg.mergeRegionArea = static_cast<int>(s.mergeRegionArea / (cfg.cs * cfg.cs));
+    cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
+    cfg.detailSampleDist = s.detailSampleDistance < 0.9f ? 0 : cfg.cs * s.detailSampleDistance;
+    cfg.detailSampleMaxError = cfg.ch * s.detailSampleMaxError;
+    if (geometry.empty()) return;
+    rcCalcBounds(&geometry.vertices[0].x, static_cast<int>(geometry.vertices.size()), cfg.bmin, cfg.bmax);
+    // Room above the highest surface, so an agent standing on it is inside the voxels.
+    cfg.bmax[1] += s.agentHeight;
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+}
+
+void NavMeshBuilder::FillCreateParams(const rcPolyMesh& pm, const rcPolyMeshDetail& dm, const rcConfig& cfg,
+                                      const NavMeshBuildSettings& s, dtNavMeshCreateParams& p) {
+    p = {};
+    p.verts = pm.verts;
+    p.vertCount = pm.nverts;
+    p.polys = pm.polys;
+    p.polyAreas = pm.areas;
+    p.polyFlags = pm.flags;
+    p.polyCount = pm.npolys;
+    p.nvp = pm.nvp;
+    p.detailMeshes = dm.meshes;
+    p.detailVerts = dm.verts;
+    p.detailVertsCount = dm.nverts;
+    p.detailTris = dm.tris;
+    p.detailTriCount = dm.ntris;
+    p.walkableHeight = s.agentHeight;
+    p.walkableRadius = s.agentRadius;
+    p.walkableClimb = s.agentClimb;
+    rcVcopy(p.bmin, pm.bmin);
+    rcVcopy(p.bmax, pm.bmax);
+    p.cs = cfg.cs;
+    p.ch = cfg.ch;
+    p.buildBvTree = true;
+}
+
 NavMeshBuildResult NavMeshBuilder::Build(const NavMeshSourceGeometry& geometry, const NavMeshBuildSettings& s) {
     NavMeshBuildResult result;
     if (geometry.empty()) {
@@ -99,23 +146,7 @@ NavMeshBuildResult NavMeshBuilder::Build(const NavMeshSourceGeometry& geometry, 
     const int ntris = static_cast<int>(geometry.indices.size() / 3);
 
     rcConfig cfg{};
-    cfg.cs = s.cellSize;
-    cfg.ch = s.cellHeight;
-    cfg.walkableSlopeAngle = s.agentSlope;
-    cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
-    cfg.walkableClimb = static_cast<int>(std::floor(s.agentClimb / cfg.ch));
-    cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs));
-    cfg.maxEdgeLen = static_cast<int>(s.edgeMaxLength / cfg.cs);
-    cfg.maxSimplificationError = s.edgeMaxError;
-    cfg.minRegionArea = static_cast<int>(s.minRegionArea / (cfg.cs * cfg.cs));
-    cfg.mergeRegionArea = static_cast<int>(s.mergeRegionArea / (cfg.cs * cfg.cs));
-    cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
-    cfg.detailSampleDist = s.detailSampleDistance < 0.9f ? 0 : cfg.cs * s.detailSampleDistance;
-    cfg.detailSampleMaxError = cfg.ch * s.detailSampleMaxError;
-    rcCalcBounds(verts, nverts, cfg.bmin, cfg.bmax);
-    // Room above the highest surface, so an agent standing on it is inside the voxels.
-    cfg.bmax[1] += s.agentHeight;
-    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    FillConfig(geometry, s, cfg);
     if (cfg.width <= 0 || cfg.height <= 0 || static_cast<int64_t>(cfg.width) * cfg.height > 64'000'000) {
         result.error = fmt::format("the geometry spans {0}x{1} cells; use a larger cell size", cfg.width, cfg.height);
         return result;
@@ -190,18 +221,7 @@ NavMeshBuildResult NavMeshBuilder::Build(const NavMeshSourceGeometry& geometry, 
     }
 
     dtNavMeshCreateParams p{};
-    p.verts = r.pmesh->verts;
-    p.vertCount = r.pmesh->nverts;
-    p.polys = r.pmesh->polys;
-    p.polyAreas = r.pmesh->areas;
-    p.polyFlags = r.pmesh->flags;
-    p.polyCount = r.pmesh->npolys;
-    p.nvp = r.pmesh->nvp;
-    p.detailMeshes = r.dmesh->meshes;
-    p.detailVerts = r.dmesh->verts;
-    p.detailVertsCount = r.dmesh->nverts;
-    p.detailTris = r.dmesh->tris;
-    p.detailTriCount = r.dmesh->ntris;
+    FillCreateParams(*r.pmesh, *r.dmesh, cfg, s, p);
     p.offMeshConCount = static_cast<int>(geometry.links.size());
     if (p.offMeshConCount > 0) {
         p.offMeshConVerts = linkVerts.data();
@@ -211,15 +231,6 @@ NavMeshBuildResult NavMeshBuilder::Build(const NavMeshSourceGeometry& geometry, 
         p.offMeshConDir = linkDirs.data();
         p.offMeshConUserID = linkIds.data();
     }
-    p.walkableHeight = s.agentHeight;
-    p.walkableRadius = s.agentRadius;
-    p.walkableClimb = s.agentClimb;
-    rcVcopy(p.bmin, r.pmesh->bmin);
-    rcVcopy(p.bmax, r.pmesh->bmax);
-    p.cs = cfg.cs;
-    p.ch = cfg.ch;
-    p.buildBvTree = true;
-
     unsigned char* data = nullptr;
     int dataSize = 0;
     if (!dtCreateNavMeshData(&p, &data, &dataSize)) {

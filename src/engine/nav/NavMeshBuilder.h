@@ -8,6 +8,10 @@
 #include <vector>
 
 class dtNavMesh;
+struct rcConfig;
+struct rcPolyMesh;
+struct rcPolyMeshDetail;
+struct dtNavMeshCreateParams;
 
 namespace Engine {
 
@@ -66,6 +70,13 @@ class NavMeshBuilder {
 public:
     /// Rasterises, filters, partitions and polygonises `geometry`; synchronous.
     static NavMeshBuildResult Build(const NavMeshSourceGeometry& geometry, const NavMeshBuildSettings& settings);
+
+    /// Recast's voxel settings for `settings` over the bounds of `geometry` (the benchmark's baseline
+    /// calls Recast with the same).
+    static void FillConfig(const NavMeshSourceGeometry& geometry, const NavMeshBuildSettings& settings, rcConfig& out);
+    /// Detour's creation parameters for Recast's polygons (no links).
+    static void FillCreateParams(const rcPolyMesh& polys, const rcPolyMeshDetail& detail, const rcConfig& config,
+                                 const NavMeshBuildSettings& settings, dtNavMeshCreateParams& out);
 };
 
 }  // namespace Engine
