@@ -9,6 +9,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "support/TestCourse.h"
+
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -74,29 +76,8 @@ TEST_F(BinaryTest, BadArgumentsExitTwoWithTheUsage) {
     EXPECT_NE(help.out.find("--screenshot FILE"), std::string::npos);
 }
 
-// A copy of the assets whose levels are the small test course, so a session plays to its end.
-std::filesystem::path TestCourseAssets(const std::string& dir) {
-    const std::filesystem::path assets = std::filesystem::path(dir) / "assets";
-    std::filesystem::create_directories(assets);
-    std::filesystem::copy(KERFUZZ_ASSETS_DIR, assets, std::filesystem::copy_options::recursive);
-    const std::filesystem::path fixtures = std::filesystem::path(KERFUZZ_FIXTURES_DIR) / "levels";
-    const auto over = std::filesystem::copy_options::overwrite_existing;
-    std::filesystem::copy_file(fixtures / "RaceDevArenaRig.json", assets / "scenes" / "DevArena.json", over);
-    std::filesystem::copy_file(fixtures / "RaceTrack.json", assets / "scenes" / "Level_RaceMeadow.json", over);
-    std::filesystem::copy_file(fixtures / "RaceTrack.json", assets / "scenes" / "Level_RaceSlopes.json", over);
-    std::filesystem::copy_file(fixtures / "RaceFinishScene.json", assets / "scenes" / "LevelFinishScene.json", over);
-    std::ifstream in(assets / "configs" / "LevelConfig.json");
-    nlohmann::json config = nlohmann::json::parse(in);
-    config["CountLevelInSession"] = 2;
-    config["LevelSeriesInfos"] = nlohmann::json::parse(
-        R"([{"IdLevel": "race_meadow", "CharactersPassing": 3, "MaxChar": 60, "NumberQueue": 0},
-            {"IdLevel": "race_slopes", "CharactersPassing": 3, "MaxChar": 60, "NumberQueue": 1}])");
-    std::ofstream(assets / "configs" / "LevelConfig.json") << config.dump(1);
-    return assets;
-}
-
 TEST_F(BinaryTest, AHeadlessAutoplaySessionStartsServicesInOrderAndCountsTheFirstStage) {
-    const std::filesystem::path assets = TestCourseAssets(dir_);
+    const std::filesystem::path assets = KerfuzzTest::TestCourseAssets(dir_);
     const Result r = RunKerfuzz("KERFUZZ_ASSETS_DIR=" + assets.string() + " --headless --autoplay --seed 7 --data-dir " +
                                 dir_ + "/data");
     ASSERT_EQ(r.code, 0) << r.out;
@@ -114,7 +95,7 @@ TEST_F(BinaryTest, AHeadlessAutoplaySessionStartsServicesInOrderAndCountsTheFirs
 
 // The report: a line per level and per session, the same for the same seed.
 TEST_F(BinaryTest, TheReportOfAHeadlessRunRepeatsWithItsSeed) {
-    const std::filesystem::path assets = TestCourseAssets(dir_);
+    const std::filesystem::path assets = KerfuzzTest::TestCourseAssets(dir_);
     auto run = [&](const std::string& name, const char* seed) {
         const std::string report = dir_ + "/" + name;
         const Result r = RunKerfuzz("KERFUZZ_ASSETS_DIR=" + assets.string() + " --headless --autoplay --sessions 3 --seed " +

@@ -70,7 +70,7 @@ protected:
         Engine::LocalizationManager::Reset();
         Kerfuzz::App::Composition::Options o;
         o.dataDir = dataDir_.string();
-        o.assetsDir = KERFUZZ_ASSETS_DIR;
+        o.assetsDir = assetsDir_;
         game_ = std::make_unique<Kerfuzz::App::Composition>(o);
         auto& time = Get<Kerfuzz::TimeUtils::TimeManager>();
         ASSERT_TRUE(WaitWallClock([&] { return time.IsTimeValidate(); }, 20.0));
@@ -97,6 +97,8 @@ protected:
 
     std::array<std::string, 2> servers_;
     std::filesystem::path dataDir_;
+    /// The assets the game starts from (a test may point it at a copy).
+    std::string assetsDir_ = KERFUZZ_ASSETS_DIR;
     std::unique_ptr<Kerfuzz::App::Composition> game_;
 };
 
