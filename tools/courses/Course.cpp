@@ -213,12 +213,13 @@ private:
         const int cols = s.value("columns", 10);
         Slab(Name("StartPad"), x_, x_ + length, width, Paint());
         // A back wall so nobody walks off behind the start.
-        course_.push_back(Block(Name("StartWall"), {x_ - 0.5, y_ + 1.0, 0}, {1, 3, width + 0.5}, trim_));
+        // A low back wall: nobody walks off behind the start, and the camera still sees over it.
+        course_.push_back(Block(Name("StartWall"), {x_ - 0.5, y_ + 0.5, 0}, {1, 2, width + 0.5}, trim_));
         starts_.clear();
-        json grid = Grid("Race/", "StartPositions", x_ + 1.5, rows, cols, 1.35, (width - 1.6) / (cols - 1), starts_);
+        json grid = Grid("Race/", "StartPositions", x_ + 3.0, rows, cols, 1.35, (width - 1.6) / (cols - 1), starts_);
         race_.push_back(grid);
         // The first checkpoint lies just ahead of the grid: everyone runs through it at once.
-        const double gridEnd = x_ + 1.5 + (rows - 1) * 1.35;
+        const double gridEnd = x_ + 3.0 + (rows - 1) * 1.35;
         AddCheckpoint(gridEnd + 1.8, gridEnd + 3.5, width);
         Walk(x_, x_ + length, y_, y_, width);
         x_ += length;

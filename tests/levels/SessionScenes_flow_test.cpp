@@ -1,0 +1,112 @@
+// The scenes every session loads beside its level, as a session loads them: the characters scene (the
+// player and a field of bots with random looks, each driving a navigation agent) and the level finish
+// scene (a cell for every character, its camera and counter, the celebration).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <unistd.h>
+
+#include "app/Composition.h"
+#include "characters/BotController.h"
+#include "characters/CharacterPlayer.h"
+#include "characters/CharactersManager.h"
+#include "core/Configs.h"
+#include "core/GameManager.h"
+#include "core/LevelConfig.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Loop.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/World.h"
+#include "engine/io/PreferencesStore.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Shader.h"
+#include "levels/dropout/DropoutController.h"
+#include "levels/dropout/DropoutElement.h"
+#include "progression/WinSesionController.h"
+
+namespace {
+
+TEST(SessionScenesTest, TheCharactersAndFinishScenesHoldAFullField) {
+    Kerfuzz::App::ResetEngine();
+    Kerfuzz::Configs::SetUrlTimeServers("http://127.0.0.1:1/a", "http://127.0.0.1:1/b");
+    const auto dir = std::filesystem::temp_directory_path() / ("kerfuzz_session_scenes_" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    Kerfuzz::App::Composition::Options o;
+    o.dataDir = dir.string();
+    o.assetsDir = KERFUZZ_ASSETS_DIR;
+    o.generatedDir = KERFUZZ_GENERATED_DIR;
+    auto game = std::make_unique<Kerfuzz::App::Composition>(o);
+    ASSERT_TRUE(game->LoadMainScene());
+    Engine::ScopedLogCapture log;
+    auto& gm = game->Get<Kerfuzz::Game::GameManager>();
+    gm.SetGameMode(Kerfuzz::Game::GameMode::Series);
+    gm.StartSession();
+    for (int i = 0; i < 3000 && !gm.IsLevelLoadComplete(); ++i) Engine::Loop::RunFrame(1.0f / 60);
+    ASSERT_TRUE(gm.IsLevelLoadComplete());
+    for (const char* scene : {"DevArena", "LevelFinishScene"}) {
+        ASSERT_NE(Engine::SceneManager::GetSceneByName(scene), nullptr) << scene;
+        for (const auto& e : log->Entries())
+            EXPECT_FALSE(e.level == Engine::LogLevel::Error && e.message.find(scene) != std::string::npos) << e.message;
+    }
+
+    // The player and MaxCountChar - 1 bots, each bot with an agent template; looks drawn at random.
+    const int field = game->Get<Kerfuzz::Level::LevelConfig>().MaxCountChar;
+    const auto& registry = game->Get<Kerfuzz::Character::CharactersManager>().GetAllCharacters();
+    ASSERT_EQ(static_cast<int>(registry.size()), field);
+    int players = 0;
+    std::set<std::pair<float, float>> skins;
+    std::set<std::tuple<float, float, float>> tints;
+    const int uv = Engine::Shader::PropertyToID("_MainTex_ST");
+    const int mask = Engine::Shader::PropertyToID("_MaskColor");
+    for (const auto& e : registry) {
+        Engine::GameObject& go = e->Char->gameObject();
+        if (e->IsPlayer) {
+            ++players;
+            EXPECT_EQ(go.GetComponent<Kerfuzz::Character::BotController>(), nullptr);  // the player is never a bot
+            continue;
+        }
+        auto* bot = go.GetComponent<Kerfuzz::Character::BotController>();
+        ASSERT_NE(bot, nullptr) << go.name();
+        EXPECT_TRUE(bot->agentPrefab.valid());
+        Engine::Transform* body = go.transform().Find("Look/Body");
+        ASSERT_NE(body, nullptr);
+        Engine::MaterialPropertyBlock block;
+        body->gameObject().GetComponent<Engine::MeshRenderer>()->GetPropertyBlock(block);
+        skins.insert({block.GetVector(uv).z, block.GetVector(uv).w});
+        const glm::vec4 c = block.GetVector(mask);
+        tints.insert({c.r, c.g, c.b});
+    }
+    EXPECT_EQ(players, 1);
+    EXPECT_GT(skins.size(), 3u);
+    EXPECT_GT(tints.size(), static_cast<size_t>(field / 2));
+
+    // A cell for every character of a full field, and the screen's and the celebration's parts.
+    Engine::Scene* finish = Engine::SceneManager::GetSceneByName("LevelFinishScene");
+    Kerfuzz::Dropout::DropoutController* dropout = nullptr;
+    Kerfuzz::WinSesion::WinSesionController* win = nullptr;
+    for (Engine::GameObject* go : finish->GetRootGameObjects()) {
+        if (!dropout) dropout = go->GetComponent<Kerfuzz::Dropout::DropoutController>();
+        if (!win) win = go->GetComponent<Kerfuzz::WinSesion::WinSesionController>();
+    }
+    ASSERT_NE(dropout, nullptr);
+    ASSERT_GE(static_cast<int>(dropout->DropoutElements.size()), field);
+    for (auto* cell : dropout->DropoutElements) {
+        ASSERT_NE(cell, nullptr);
+        EXPECT_TRUE(cell->PosChar && cell->Mesh && cell->Trans);
+    }
+    EXPECT_TRUE(dropout->Camera && dropout->EndPosCamera && dropout->LostText && dropout->LostBack && dropout->PostGameBack);
+    EXPECT_FALSE(dropout->DropObj->activeSelf());  // hidden until a level completes
+    ASSERT_NE(win, nullptr);
+    EXPECT_TRUE(win->WinObject && win->CharacterObject && win->CharacterMenuController && win->CharacterRack && win->WinPanel &&
+                win->Particle && win->BackTrans && win->DownPosBack && win->UpPosBack);
+    EXPECT_FALSE(win->WinObject->activeSelf());
+
+    game.reset();
+    Engine::PreferencesStore::Open(":memory:");
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
