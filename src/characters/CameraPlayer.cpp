@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/di/Container.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/render/Camera.h"
 
 namespace Kerfuzz::Character {
@@ -16,6 +17,10 @@ void CameraPlayer::Inject(Engine::Container& c) { _eventManager = &c.Resolve<Eve
 void CameraPlayer::Awake() {
     _camera = GetComponent<Engine::Camera>();
     if (!_camera) _camera = &gameObject().AddComponent<Engine::Camera>();
+    // The player hears where the player looks from (positional sounds would else be heard from the
+    // world's origin).
+    _listener = GetComponent<Engine::AudioListener>();
+    if (!_listener) _listener = &gameObject().AddComponent<Engine::AudioListener>();
 }
 
 void CameraPlayer::OnEnable() {
@@ -34,6 +39,7 @@ void CameraPlayer::OnDisable() {
 
 void CameraPlayer::OnLevelLoad() {
     if (_camera) _camera->SetEnabled(true);
+    if (_listener) _listener->SetEnabled(true);
 }
 
 void CameraPlayer::OnLevelReady() {
@@ -42,6 +48,7 @@ void CameraPlayer::OnLevelReady() {
 
 void CameraPlayer::OnCompleteLevel() {
     if (_camera) _camera->SetEnabled(false);
+    if (_listener) _listener->SetEnabled(false);
     if (PlayerControlUI) PlayerControlUI->SetActive(false);
 }
 

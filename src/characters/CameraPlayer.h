@@ -1,11 +1,12 @@
 #pragma once
-// The level camera's switch: on when a level has loaded, the on-screen controls shown when the level is
-// ready, both off when the level is complete.
+// The level camera's switch, with the player's ears on it: on when a level has loaded, the on-screen
+// controls shown when the level is ready, all off when the level is complete.
 #include "engine/core/Component.h"
 #include "engine/core/ComponentRegistry.h"
 
 class EventManager;
 namespace Engine {
+class AudioListener;
 class Camera;
 class GameObject;
 }  // namespace Engine
@@ -34,6 +35,7 @@ public:
 
 private:
     Engine::Camera* _camera = nullptr;
+    Engine::AudioListener* _listener = nullptr;
     EventManager* _eventManager = nullptr;
 };
 

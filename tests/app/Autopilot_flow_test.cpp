@@ -11,6 +11,7 @@
 #include "app/Autopilot.h"
 #include "app/Composition.h"
 #include "characters/BotController.h"
+#include "characters/CameraPlayer.h"
 #include "characters/CharacterMovement.h"
 #include "characters/CharactersManager.h"
 #include "characters/ICharacter.h"
@@ -19,7 +20,10 @@
 #include "core/EventManager.h"
 #include "core/Events.h"
 #include "core/LevelConfig.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
 #include "engine/core/Loop.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
@@ -88,6 +92,12 @@ TEST_P(AutopilotFlowTest, PlaysFromTheMenuThroughThePlayersOwnInput) {
     Kerfuzz::Character::ICharacter* player = nullptr;
     glm::vec3 startedAt{0.0f};
     float maxStick = 0;
+    // In the menu the player hears through the menu's camera, in the level through the follow camera.
+    Engine::Loop::RunFrame(1.0f / 60);
+    ASSERT_NE(Engine::AudioListener::Active(), nullptr);
+    EXPECT_NE(Engine::AudioListener::Active()->GetComponent<Engine::Camera>(), nullptr);
+    EXPECT_EQ(Engine::AudioListener::Active()->gameObject().scene()->name(), "Main");
+    bool heardFromTheLevelCamera = false;
     for (int frame = 0; frame < 60 * 40 && finishes_ == 0; ++frame) {
         Engine::Loop::RunFrame(1.0f / 60);
         pilot.Tick();
@@ -99,7 +109,11 @@ TEST_P(AutopilotFlowTest, PlaysFromTheMenuThroughThePlayersOwnInput) {
             startedAt = player->gameObject().transform().position();
         }
         maxStick = std::max(maxStick, glm::length(pilot.Stick()));
+        if (player && race->IsGame())
+            if (auto* ears = Engine::AudioListener::Active())
+                heardFromTheLevelCamera = ears->GetComponent<Kerfuzz::Character::CameraPlayer>() != nullptr;
     }
+    EXPECT_TRUE(heardFromTheLevelCamera);
     ASSERT_NE(race, nullptr) << "the autopilot never got into the level";
     ASSERT_NE(player, nullptr) << "the race never started";
     // The player is steered as a person would steer it, never by a bot's brain.

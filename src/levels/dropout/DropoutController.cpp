@@ -16,6 +16,7 @@
 #include "engine/core/SceneLoader.h"
 #include "engine/core/World.h"
 #include "engine/di/Container.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
@@ -150,6 +151,12 @@ void DropoutController::Open() {
         if (cell->Mesh) NormalMaterial.Apply(*cell->Mesh);
     }
     if (DropObj) DropObj->SetActive(true);
+    // The screen's camera is where the player hears from now.
+    if (Camera) {
+        auto* listener = Camera->GetComponent<Engine::AudioListener>();
+        if (!listener) listener = &Camera->gameObject().AddComponent<Engine::AudioListener>();
+        listener->SetEnabled(true);
+    }
     CreateAnim();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "characters/BotController.h"
 #include "characters/CharactersManager.h"
 #include "characters/ICharacter.h"
 #include "core/GameManager.h"
@@ -9,6 +10,7 @@
 #include "core/LevelManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -58,7 +60,11 @@ void RaceLevelController::Init() {
 
     if (characters.size() > StartPositions.size()) {
         Log::Error("More characters than the map({0})", levelId);
-        for (size_t i = StartPositions.size(); i < characters.size(); ++i) characters[i]->SetActive(false);
+        for (size_t i = StartPositions.size(); i < characters.size(); ++i) {
+            characters[i]->SetActive(false);
+            if (auto* bot = characters[i]->gameObject().GetComponent<Character::BotController>())
+                bot->SetAvoidancePriority(Engine::Random::Range(0, 100));
+        }
     }
     const glm::vec3 direction = info ? info->CharactersSettings.StartDirection : CharactersSettings{}.StartDirection;
     for (size_t i = 0; i < characters.size() && i < StartPositions.size(); ++i) {
