@@ -4,6 +4,7 @@
 
 #include "characters/CharacterMovement.h"
 #include "characters/FollowCamera.h"
+#include "characters/TouchControls.h"
 #include "core/EventManager.h"
 #include "core/Events.h"
 #include "engine/core/GameObject.h"
@@ -51,7 +52,18 @@ void PlayerController::Inject(Engine::Container& c) {
     _player_manager = &c.Resolve<Player::PlayerManager>();
 }
 
-void PlayerController::Start() { Engine::Routines::Start(this, Initialize()); }
+void PlayerController::Start() {
+    // Every level's rig draws its on-screen controls when touch input is in use.
+    Engine::Transform* parent = jumpButton ? jumpButton->transform().parent() : nullptr;
+    Engine::GameObject* controls = parent ? &parent->gameObject() : nullptr;
+    if (controls && !controls->GetComponent<TouchControls>()) {
+        auto& kit = controls->AddComponent<TouchControls>();
+        kit.joystick = joystick;
+        kit.jumpButton = jumpButton;
+        kit.emotionButton = emotionButton;
+    }
+    Engine::Routines::Start(this, Initialize());
+}
 
 Engine::Routine PlayerController::Initialize() {
     // The rig may start before the controls and the camera exist: look again each frame.

@@ -1,5 +1,8 @@
 // The player's control through the real input, physics and character movement.
 #include "characters/PlayerController.h"
+#include "characters/TouchControls.h"
+#include "engine/ui/OnScreenButtonView.h"
+#include "engine/ui/OnScreenJoystickView.h"
 
 #include <gtest/gtest.h>
 
@@ -239,6 +242,29 @@ TEST_F(PlayerControllerTest, MissingRequiredReferenceIsOneClearErrorAndTheRestWo
     EXPECT_FALSE(cameraPlayer->PlayerControlUI->activeSelf());
     EXPECT_EQ(log->Count(Engine::LogLevel::Error, "BadReference"), 1);
     EXPECT_EQ(log->Count(Engine::LogLevel::Error, "PlayerRig"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlayerControllerTest, TheOnScreenControlsAreDrawnOnlyWhileTouchIsInUse) {
+    LoadArena();
+    Frames(2);
+    auto* kit = FindOne<Kerfuzz::Character::TouchControls>();
+    ASSERT_NE(kit, nullptr);
+    EXPECT_EQ(&kit->transform(), controller_->jumpButton->transform().parent());  // on the rig's controls
+    EXPECT_FALSE(kit->Shown());  // keys and mouse: nothing drawn
+    Input::InjectTouch(1, {900, 500}, Engine::TouchPhase::Began);
+    Frames(2);
+    EXPECT_TRUE(kit->Shown());
+    EXPECT_NE(kit->joystick->GetComponent<Engine::UI::OnScreenJoystickView>(), nullptr);
+    EXPECT_NE(controller_->jumpButton->GetComponent<Engine::UI::OnScreenButtonView>(), nullptr);
+    Input::InjectTouch(1, {900, 500}, Engine::TouchPhase::Ended);
+    Input::SetKey(Engine::KeyCode::W, true);
+    Frames(2);
+    EXPECT_FALSE(kit->Shown());
+    Input::SetKey(Engine::KeyCode::W, false);
 }
 
 }  // namespace
