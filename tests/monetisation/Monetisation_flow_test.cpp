@@ -10,6 +10,7 @@
 #include <set>
 
 #include "app/Autopilot.h"
+#include "levels/TestCourse.h"
 #include "core/EventManager.h"
 #include "core/Events.h"
 #include "engine/core/DateTime.h"
@@ -70,6 +71,8 @@ TEST_F(MonetisationFlowTest, APlayedSessionReportsTheCatalogueInOrderWithInterst
     // The small test course, so the session plays to its end in a few seconds.
     assetsDir_ = KerfuzzTest::TestCourseAssets((dataDir_ / "course").string()).string();
     Run();
+    // A session that plays to its end by the level rules, on the small test course.
+    KerfuzzTest::UseTestCourse(game_->Get<Kerfuzz::Level::LevelConfig>());
     ASSERT_TRUE(game_->LoadMainScene());
     Kerfuzz::App::Autopilot pilot(game_->container(), Kerfuzz::App::Autopilot::Policy{}, 1);
     for (int i = 0; i < 60 * 600 && !pilot.Done(); ++i) {
