@@ -3,7 +3,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/input/Input.h"
+#include "engine/di/Container.h"
 #include "engine/input/InputHub.h"
+#include "progression/DesktopSettings.h"
 
 namespace Kerfuzz::Character {
 
@@ -20,8 +22,20 @@ void InputPlayer::TurnOffControl() {
     _crouch = _jump = _run = _dash = _hit = false;
 }
 
+void InputPlayer::Inject(Engine::Container& c) { _desktopSettings = c.TryResolve<Setting::DesktopSettings>(); }
+
 void InputPlayer::Update() {
     if (!_playerInput) return;
+    if (_desktopSettings) {
+        // The player's bindings and turning speeds, as set in the settings window.
+        CrouchKey = _desktopSettings->KeyFor(Setting::KeyAction::Crouch);
+        RunKey = _desktopSettings->KeyFor(Setting::KeyAction::Run);
+        JumpKey = _desktopSettings->KeyFor(Setting::KeyAction::Jump);
+        DashKey = _desktopSettings->KeyFor(Setting::KeyAction::Dash);
+        HitKey = _desktopSettings->KeyFor(Setting::KeyAction::Hit);
+        _playerInput->mouseLookScale = _desktopSettings->MouseSensitivity();
+        _playerInput->stickLookScale = _desktopSettings->StickSensitivity();
+    }
     _look = _playerInput->Look();
     if (!_control) return;
     using Engine::Input;

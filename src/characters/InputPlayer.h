@@ -12,6 +12,10 @@ namespace Engine {
 class InputHub;
 }
 
+namespace Kerfuzz::Setting {
+class DesktopSettings;
+}
+
 namespace Kerfuzz::Character {
 
 class InputPlayer final : public Engine::Component {
@@ -39,12 +43,14 @@ public:
     bool HasControl() const { return _control; }
 
     /// Takes the kit's hub on the same object, adding one when there is none.
+    void Inject(Engine::Container& c) override;
     void Awake() override;
     void Update() override;
     /// Scene data: the five keys (key values) and "_control" (whether input is accepted from the start).
     void Read(Engine::ComponentReader& r) override;
 
 private:
+    Setting::DesktopSettings* _desktopSettings = nullptr;
     bool _control = false;
     Engine::InputHub* _playerInput = nullptr;
     bool _crouch = false, _jump = false, _run = false, _dash = false, _hit = false;

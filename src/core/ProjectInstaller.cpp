@@ -34,6 +34,7 @@
 #include "progression/TimeManager.h"
 #include "progression/Timer.h"
 #include "ui/LocalizationWrapper.h"
+#include "progression/DesktopSettings.h"
 #include "ui/WindowManager.h"
 
 namespace Kerfuzz {
@@ -99,6 +100,7 @@ void ProjectInstaller::InstallBindings(Engine::Container& c) {
     c.BindSingle<Character::CharacterMovementSystem>();
     c.BindSingle<RateUs::RateUsManager>();
     c.BindSingle<Localization::LocalizationWrapper>();
+    c.BindSingle<Setting::DesktopSettings>();  // the desktop's own settings, after the game's services
     c.BindFactory<TimeUtils::Timer::Factory>();
     // The battle-pass views: cells for the ladder and the reward popups, made from their templates.
     c.BindPool<BattlePass::BattlePassElementUI::Pool>(30, [&c] {

@@ -23,6 +23,9 @@
 #include "progression/SettingManager.h"
 #include "ui/LocalizationWrapper.h"
 #include "ui/SettingWindow.h"
+#include "ui/DesktopSettingsPanel.h"
+#include "progression/DesktopSettings.h"
+#include "engine/input/Input.h"
 #include "ui/Window.h"
 #include "ui/WindowManager.h"
 
@@ -154,6 +157,89 @@ TEST_F(MainSceneTest, SettingsRewriteTheLocalDocumentAndSurviveARestart) {
     EXPECT_EQ(settings.LanguageCode(), langs[1]);
     Press("MenuCanvas/TopBar/SettingsButton");
     EXPECT_EQ(At("MenuCanvas/SettingsWindow/LanguageDropdown").GetComponent<Engine::UI::Dropdown>()->value(), 1);
+}
+
+TEST_F(MainSceneTest, KeysAreRemappedStoredSwappedAndResetWithoutTouchingTheSaveDocuments) {
+    using Kerfuzz::Setting::DesktopSettings;
+    using Kerfuzz::Setting::KeyAction;
+    auto& store = Engine::PreferencesStore::Instance();
+    const std::string saves = store.GetString("SaveDatas"), local = store.GetString("LocalSaveDatas");
+    Press("MenuCanvas/TopBar/SettingsButton");
+    auto* panel = At("MenuCanvas/SettingsWindow").GetComponent<Kerfuzz::UI::DesktopSettingsPanel>();
+    auto& jumpText = *At("MenuCanvas/SettingsWindow/JumpKey/Text").GetComponent<Engine::UI::Text>();
+    EXPECT_EQ(jumpText.text, "Space");
+
+    // Click the key, press K: Jump is K. Then Run takes K, and Jump gets Run's old key.
+    Press("MenuCanvas/SettingsWindow/JumpKey");
+    EXPECT_EQ(panel->Rebinding(), KeyAction::Jump);
+    Engine::Input::SetKey(Engine::KeyCode::K, true);
+    Engine::Loop::RunFrames(1);
+    Engine::Input::SetKey(Engine::KeyCode::K, false);
+    Engine::Loop::RunFrames(1);
+    EXPECT_FALSE(panel->Rebinding().has_value());
+    EXPECT_EQ(jumpText.text, "K");
+    auto& desktop = game_->Get<DesktopSettings>();
+    EXPECT_TRUE(desktop.SetKey(KeyAction::Run, Engine::KeyCode::K));
+    EXPECT_EQ(desktop.KeyFor(KeyAction::Jump), Engine::KeyCode::LeftShift);
+    // Escape cancels a rebinding and can't be bound.
+    Press("MenuCanvas/SettingsWindow/DashKey");
+    Engine::Input::SetKey(Engine::KeyCode::Escape, true);
+    Engine::Loop::RunFrames(1);
+    Engine::Input::SetKey(Engine::KeyCode::Escape, false);
+    EXPECT_FALSE(panel->Rebinding().has_value());
+    EXPECT_EQ(desktop.KeyFor(KeyAction::Dash), Engine::KeyCode::F);
+    EXPECT_FALSE(desktop.SetKey(KeyAction::Dash, Engine::KeyCode::Escape));
+
+    Press("MenuCanvas/SettingsWindow/FullscreenButton");
+    Press("MenuCanvas/SettingsWindow/ColorBlindButton");
+    for (int i = 0; i < 80; ++i) At("MenuCanvas/SettingsWindow/MouseMore").GetComponent<Engine::UI::Button>()->Press();
+    Press("MenuCanvas/SettingsWindow/StickLess");
+    EXPECT_FLOAT_EQ(desktop.MouseSensitivity(), DesktopSettings::MAX_SENSITIVITY);
+    EXPECT_NEAR(desktop.StickSensitivity(), 0.9f, 1e-5f);
+    EXPECT_NE(desktop.TeamColor(0), desktop.TeamColor(1));
+
+    Stop();
+    Start();
+    auto& again = game_->Get<DesktopSettings>();
+    EXPECT_EQ(again.KeyFor(KeyAction::Run), Engine::KeyCode::K);
+    EXPECT_EQ(again.KeyFor(KeyAction::Jump), Engine::KeyCode::LeftShift);
+    EXPECT_TRUE(again.Fullscreen());
+    EXPECT_TRUE(again.ColorBlindPalette());
+    EXPECT_FLOAT_EQ(again.MouseSensitivity(), DesktopSettings::MAX_SENSITIVITY);
+    // The game's two documents keep their format: nothing of this is in them.
+    EXPECT_EQ(store.GetString("SaveDatas").find("desktop"), std::string::npos);
+    EXPECT_EQ(store.GetString("LocalSaveDatas"), local);
+    (void)saves;
+
+    Press("MenuCanvas/TopBar/SettingsButton");
+    Press("MenuCanvas/SettingsWindow/ResetKeys");
+    for (int i = 0; i < Kerfuzz::Setting::kKeyActionCount; ++i)
+        EXPECT_EQ(again.KeyFor(static_cast<KeyAction>(i)), DesktopSettings::DefaultKey(static_cast<KeyAction>(i)));
+    EXPECT_FALSE(store.HasKey("desktop_key_Run"));
+}
+
+TEST_F(MainSceneTest, StoredDesktopValuesOutOfRangeFallBackToSafeOnes) {
+    using Kerfuzz::Setting::DesktopSettings;
+    using Kerfuzz::Setting::KeyAction;
+    auto& store = Engine::PreferencesStore::Instance();
+    store.SetInt("desktop_key_Jump", 99999);
+    store.SetInt("desktop_key_Hit", static_cast<int>(Engine::KeyCode::Q));
+    store.SetInt("desktop_key_Dash", static_cast<int>(Engine::KeyCode::R));
+    store.SetFloat(DesktopSettings::MOUSE_SENSITIVITY_KEY, -4.0f);
+    Stop();
+    Start();
+    auto& desktop = game_->Get<DesktopSettings>();
+    EXPECT_EQ(desktop.KeyFor(KeyAction::Jump), Engine::KeyCode::Space);
+    EXPECT_EQ(desktop.KeyFor(KeyAction::Hit), Engine::KeyCode::Q);
+    EXPECT_EQ(desktop.KeyFor(KeyAction::Dash), Engine::KeyCode::R);
+    EXPECT_FLOAT_EQ(desktop.MouseSensitivity(), DesktopSettings::MIN_SENSITIVITY);
+    // Two actions on one key (an edited store): the shipped keys.
+    store.SetInt("desktop_key_Run", static_cast<int>(Engine::KeyCode::Q));
+    Stop();
+    Start();
+    auto& reset = game_->Get<DesktopSettings>();
+    EXPECT_EQ(reset.KeyFor(KeyAction::Hit), DesktopSettings::DefaultKey(KeyAction::Hit));
+    EXPECT_EQ(reset.KeyFor(KeyAction::Run), DesktopSettings::DefaultKey(KeyAction::Run));
 }
 
 }  // namespace

@@ -30,8 +30,8 @@ bool InputHub::Hit() const { return Pressed(hitButton); }
 glm::vec2 InputHub::Look() const {
     glm::vec2 look = lookPad ? lookPad->Delta() * lookPadSensitivity : glm::vec2(0.0f);
     if (!mobileMode) {
-        look += glm::vec2(Input::GetAxis("Mouse X"), Input::GetAxis("Mouse Y"));
-        look += Input::GetGamepadStick(GamepadStick::Right) * stickLookSpeed * Time::unscaledDeltaTime();
+        look += glm::vec2(Input::GetAxis("Mouse X"), Input::GetAxis("Mouse Y")) * mouseLookScale;
+        look += Input::GetGamepadStick(GamepadStick::Right) * stickLookSpeed * stickLookScale * Time::unscaledDeltaTime();
     }
     return look;
 }

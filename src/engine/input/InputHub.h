@@ -30,6 +30,9 @@ public:
     float lookPadSensitivity = 0.1f;
     /// Look units per second with the right stick pushed all the way.
     float stickLookSpeed = 35;
+    /// The player's own scale of mouse and stick turning (settings), 1 as shipped.
+    float mouseLookScale = 1;
+    float stickLookScale = 1;
 
     bool IsMobile() const { return mobileMode; }
     /// The joystick as (x, 0, z).

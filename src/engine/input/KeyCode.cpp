@@ -4,7 +4,8 @@
 
 namespace Engine {
 
-KeyCode KeyCodeFromName(std::string_view name) {
+namespace {
+const std::map<std::string_view, KeyCode>& Names() {
     static const std::map<std::string_view, KeyCode> names = [] {
         std::map<std::string_view, KeyCode> m = {
             {"Backspace", KeyCode::Backspace}, {"Tab", KeyCode::Tab}, {"Return", KeyCode::Return},
@@ -26,8 +27,19 @@ KeyCode KeyCodeFromName(std::string_view name) {
         for (int i = 0; i < 12; ++i) m[fkeys[i]] = static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + i);
         return m;
     }();
-    auto it = names.find(name);
-    return it == names.end() ? KeyCode::None : it->second;
+    return names;
+}
+}  // namespace
+
+KeyCode KeyCodeFromName(std::string_view name) {
+    auto it = Names().find(name);
+    return it == Names().end() ? KeyCode::None : it->second;
+}
+
+std::string_view KeyCodeName(KeyCode key) {
+    for (const auto& [name, k] : Names())
+        if (k == key) return name;
+    return "None";
 }
 
 }  // namespace Engine

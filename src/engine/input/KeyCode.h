@@ -26,6 +26,8 @@ inline constexpr int kKeyCodeCount = 512;
 
 /// "Space", "LeftControl", "E", "F1"...; None for an unknown name.
 KeyCode KeyCodeFromName(std::string_view name);
+/// The name KeyCodeFromName reads ("None" for a key without one).
+std::string_view KeyCodeName(KeyCode key);
 
 enum class MouseButton : int32_t { Left = 0, Right = 1, Middle = 2 };
 
