@@ -66,7 +66,7 @@ void DoublingRewardManager::ShowRewardAd() {
             _rewardIsAsAvailable = false;
             _isRewardShow = true;
             _eventManager->Send<Event::DoublingRewardEvent>();
-            _eventManager->Send<Event::ShowRewardedAdEvent>();
+            // The watched ad itself is announced by the ad service, once.
         },
         nullptr);
 }

@@ -82,7 +82,7 @@ bool ResurrectionManager::TryUseAdReward() {
             if (!IsUseResurrection()) return;
             _isUseAdResurrectionInGame = true;
             Resurrect();
-            _eventManager->Send<Event::ShowRewardedAdEvent>();
+            // The watched ad itself is announced by the ad service, once.
         },
         [this](const std::string&) { _adPending = false; });
     return true;

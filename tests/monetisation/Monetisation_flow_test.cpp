@@ -23,6 +23,8 @@
 #include "engine/ui/Button.h"
 #include "monetisation/AdManager.h"
 #include "monetisation/AdSaveData.h"
+#include "monetisation/DoublingRewardManager.h"
+#include "monetisation/DoublingRewardSaveData.h"
 #include "monetisation/VipManager.h"
 #include "monetisation/VipSaveData.h"
 #include "progression/EconomyManager.h"
@@ -73,6 +75,8 @@ TEST_F(MonetisationFlowTest, APlayedSessionReportsTheCatalogueInOrderWithInterst
     Run();
     // A session that plays to its end by the level rules, on the small test course.
     KerfuzzTest::UseTestCourse(game_->Get<Kerfuzz::Level::LevelConfig>());
+    int rewardedEvents = 0;
+    Get<EventManager>().Subscribe<Kerfuzz::Event::ShowRewardedAdEvent>(this, [&] { ++rewardedEvents; });
     ASSERT_TRUE(game_->LoadMainScene());
     Kerfuzz::App::Autopilot pilot(game_->container(), Kerfuzz::App::Autopilot::Policy{}, 1);
     for (int i = 0; i < 60 * 600 && !pilot.Done(); ++i) {
@@ -88,7 +92,7 @@ TEST_F(MonetisationFlowTest, APlayedSessionReportsTheCatalogueInOrderWithInterst
     EXPECT_EQ(lines.front()["params"]["level_name"], "series");
     int64_t lastFrame = -1;
     std::vector<std::pair<Engine::DateTime, int64_t>> interstitials;  // trusted time and frame of each start
-    int finishes = 0;
+    int finishes = 0, rewardedWatched = 0;
     for (const auto& l : lines) {
         const std::string event = l["event"];
         SCOPED_TRACE(l.dump());
@@ -105,6 +109,8 @@ TEST_F(MonetisationFlowTest, APlayedSessionReportsTheCatalogueInOrderWithInterst
         EXPECT_GE(l["frame"].get<int64_t>(), lastFrame);
         lastFrame = l["frame"];
         finishes += event == "level_finish";
+        rewardedWatched += event == "video_ads_watch" && l["params"]["ad_type"] == "rewarded" &&
+                           l["params"]["result"] != "canceled" && l["params"]["result"] != "failed";
         if (event == "video_ads_started" && l["params"]["ad_type"] == "interstitial") {
             Engine::DateTime at;
             ASSERT_TRUE(Engine::DateTime::TryParseIso(l["time"].get<std::string>(), at));
@@ -115,6 +121,9 @@ TEST_F(MonetisationFlowTest, APlayedSessionReportsTheCatalogueInOrderWithInterst
         }
     }
     EXPECT_EQ(finishes, 1);
+    // One watched rewarded ad (the doubling of the result, a resurrection) is one quest step.
+    EXPECT_EQ(rewardedEvents, rewardedWatched);
+    Get<EventManager>().Unsubscribe<Kerfuzz::Event::ShowRewardedAdEvent>(this);
     ASSERT_GE(interstitials.size(), 1u) << "an interstitial shows after a level loads\n" << [&] {
         std::string all;
         for (const auto& l : lines) all += l.dump() + "\n";
@@ -225,6 +234,23 @@ TEST_F(MonetisationFlowTest, AConsentRequestMadeBeforeTheMenuExistsShowsWhenItLo
     EXPECT_FALSE(window->activeSelf());
     EXPECT_EQ(Engine::PreferencesStore::Instance().GetInt("GDPR_Accepted"), 1);
     EXPECT_TRUE(Engine::Loop::RunUntil([&] { return ads.IsRewardReady(); }, 120));
+}
+
+TEST_F(MonetisationFlowTest, OneWatchedRewardedAdIsOneRewardedAdEvent) {
+    Run();
+    auto& doubling = Get<Kerfuzz::DoublingReward::DoublingRewardManager>();
+    Get<Kerfuzz::Save::SaveManager>().GetSaveData<Kerfuzz::Save::DoublingRewardSaveData>()->FreeUse = false;
+    int rewardedEvents = 0, doublings = 0;
+    auto& bus = Get<EventManager>();
+    bus.Subscribe<Kerfuzz::Event::ShowRewardedAdEvent>(this, [&] { ++rewardedEvents; });
+    bus.Subscribe<Kerfuzz::Event::DoublingRewardEvent>(this, [&] { ++doublings; });
+    ASSERT_TRUE(Engine::Loop::RunUntil([&] { return doubling.IsRewardShowReady(); }, 120));
+    doubling.ShowRewardAd();
+    ASSERT_TRUE(Engine::Loop::RunUntil([&] { return doublings == 1; }, 600));
+    Engine::Loop::RunFrames(30);
+    EXPECT_EQ(rewardedEvents, 1);
+    bus.Unsubscribe<Kerfuzz::Event::ShowRewardedAdEvent>(this);
+    bus.Unsubscribe<Kerfuzz::Event::DoublingRewardEvent>(this);
 }
 
 }  // namespace
