@@ -29,6 +29,13 @@ void BaseLevelController::Inject(Engine::Container& c) {
 
 void BaseLevelController::Read(Engine::ComponentReader& r) { r.Ref("LevelUI", LevelUI); }
 
+void BaseLevelController::Awake() {
+    if (LevelUI) return;
+    const Engine::Prefab hud = Engine::Prefab::Load(HUD_PREFAB);  // cached by the loader
+    if (Engine::GameObject* copy = Engine::Instantiate(hud, nullptr, gameObject().scene()))
+        LevelUI = copy->GetComponent<Kerfuzz::UI::LevelUI>();
+}
+
 void BaseLevelController::OnEnable() {
     if (!_eventManager || _subscribed) return;
     _eventManager->Subscribe<Event::LevelLoad>(this, &BaseLevelController::OnLevelLoad);

@@ -45,7 +45,11 @@ public:
     /// The level's heads-up display.
     Kerfuzz::UI::LevelUI* LevelUI = nullptr;
 
+    /// Without a HUD of its own the level gets the standard one (prefab "LevelHUD"), in its own scene.
+    static constexpr const char* HUD_PREFAB = "LevelHUD";
+
     void Inject(Engine::Container& c) override;
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     /// Switches the session's active characters on and takes the player.

@@ -15,6 +15,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/LocalizedText.h"
 #include "engine/ui/Text.h"
+#include "presentation/UpperText.h"
 
 namespace Kerfuzz::UI {
 
@@ -45,6 +46,7 @@ namespace {
 void SetTerm(Engine::UI::LocalizedText* text, const std::string& term) {
     if (!text) return;
     text->SetTerm(term);
+    if (auto* upper = text->GetComponent<UpperText>()) upper->ToUpper();
     if (term.empty())
         if (auto* t = text->GetComponent<Engine::UI::Text>()) t->text.clear();
 }

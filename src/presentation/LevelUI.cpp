@@ -11,6 +11,7 @@
 #include "engine/ui/Text.h"
 #include "monetisation/ResurrectionManager.h"
 #include "presentation/ResurrectionPanel.h"
+#include "presentation/UpperText.h"
 #include "ui/LocalizationWrapper.h"
 
 namespace Kerfuzz::UI {
@@ -124,8 +125,17 @@ void LevelUI::ShowStartMsg(std::function<void()> callback) {
     _seqStart = seq;
 }
 
+namespace {
+// A text shown in capitals is upper-cased again after its term changed.
+void Recase(Engine::Component* text) {
+    if (auto* upper = text ? text->GetComponent<UpperText>() : nullptr) upper->ToUpper();
+}
+}  // namespace
+
 void LevelUI::SettingLocation(const std::string& nameLocation) {
-    if (ModeNameText) ModeNameText->SetTerm(nameLocation);
+    if (!ModeNameText) return;
+    ModeNameText->SetTerm(nameLocation);
+    Recase(ModeNameText);
 }
 
 void LevelUI::UpdateСondition(const std::string& text) {
@@ -141,6 +151,7 @@ void LevelUI::FinishMsg(const std::string& msg) {
         if (FinishPanel) FinishPanel->SetActive(true);
         if (!FinishText) return;
         FinishText->SetTerm(msg);
+        Recase(FinishText);
         FinishText->transform().SetLocalScale(glm::vec3(0.0f));
     });
     if (FinishText)
