@@ -111,8 +111,9 @@ void CharactersManager::DropoutCharacters(const std::vector<ICharacter*>& winCha
         if (!qualified(e->Char)) losers.push_back(e);
     }
     // Spare random bots until the passing count is met; the player is never spared. When the player is
-    // the only loser left, nobody else can be spared and the quota stays short.
-    while (static_cast<int>(losers.size()) > active - passing) {
+    // the only loser left, nobody else can be spared and the quota stays short; a quota above the
+    // field spares every bot.
+    while (!losers.empty() && static_cast<int>(losers.size()) > active - passing) {
         if (losers.size() == 1 && losers[0]->IsPlayer) break;
         const int i = Engine::Random::Range(0, static_cast<int>(losers.size()));
         if (losers[static_cast<size_t>(i)]->IsPlayer) continue;

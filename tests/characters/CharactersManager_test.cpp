@@ -126,6 +126,9 @@ TEST_F(CharactersManagerTest, DropoutSparesRandomBotsUpToThePassingCount) {
         {10, 6, 6, 2, 2, 4},   // exactly active - passing losers: nobody spared
         {5, 5, 2, -1, 5, 1},   // everyone could pass but the player didn't: only the player drops
         {8, 3, 5, 4, 4, 3},    // more qualified than the quota: nobody extra drops
+        {5, 8, 5, 0, 0, 0},    // a quota above the field, everyone across: nobody drops
+        {5, 8, 3, 1, 1, 0},    // a quota above the field: every loser is spared
+        {5, 8, 2, -1, 8, 1},   // ... but never the player
     };
     for (const Case& c : cases) {
         TearDown();  // a fresh game for every case
