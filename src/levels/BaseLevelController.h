@@ -45,8 +45,8 @@ public:
     /// The level's heads-up display.
     Kerfuzz::UI::LevelUI* LevelUI = nullptr;
 
-    /// Without a HUD of its own the level gets the standard one (prefab "LevelHUD"), in its own scene.
-    static constexpr const char* HUD_PREFAB = "LevelHUD";
+    /// Without a HUD of its own the level gets the standard one (prefab "LevelHud"), in its own scene.
+    static constexpr const char* HUD_PREFAB = "LevelHud";
 
     void Inject(Engine::Container& c) override;
     void Awake() override;

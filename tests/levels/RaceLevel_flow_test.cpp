@@ -41,6 +41,7 @@
 #include "levels/race/RaceLevelController.h"
 #include "monetisation/ResurrectionManager.h"
 #include "presentation/InfoLevelWindow.h"
+#include "presentation/LevelUI.h"
 #include "progression/BattlePassManager.h"
 #include "progression/EconomyManager.h"
 #include "progression/PlayerManager.h"
@@ -418,6 +419,9 @@ TEST_F(RaceFlowTest, ABrokenCourseStillEndsWithOneErrorPerFault) {
     Engine::SceneManager::RegisterSceneData("Level_RaceMeadow", Fixture("RaceBroken.json"));
     Engine::ScopedLogCapture log;
     PlayToStart(false);
+    // The scene brings no HUD: the level got the standard one, in its own scene.
+    ASSERT_NE(race_->LevelUI, nullptr);
+    EXPECT_EQ(race_->LevelUI->gameObject().scene(), race_->gameObject().scene());
     running_ = bots_;
     // Nobody can reach the finish: the race's clock ends it.
     ASSERT_TRUE(RunUntil([&] { return finishes_ > 0; }, 35));
