@@ -13,6 +13,7 @@
 #include "app/Composition.h"
 #include "characters/BotController.h"
 #include "characters/BotPointsCloud.h"
+#include "characters/ICharacter.h"
 #include "core/Configs.h"
 #include "core/EventManager.h"
 #include "core/Events.h"

@@ -355,7 +355,8 @@ private:
         const double width = s.value("width", width_);
         const double x0 = x_;
         FlatSegment(Name("SliderFloor"), length, Paint(), width);
-        const double reach = width / 2 - 1.0;
+        // The blocks stop short of the edges: they shove characters about, they do not sweep them off.
+        const double reach = std::max(0.5, width / 2 - 1.5 - 1.6);
         for (int i = 0; i < count; ++i) {
             const std::string name = Name("Slider") + "_" + std::to_string(i);
             const double sx = x0 + 1.5 + spacing / 2 + i * spacing;
@@ -472,7 +473,7 @@ private:
         const double length = s.value("length", 16.0);
         const int count = s.value("count", 2);
         const double width = s.value("width", width_);
-        const double force = s.value("force", 16.0);
+        const double force = s.value("force", 15.0);
         const double x0 = x_;
         FlatSegment(Name("CannonFloor"), length, Paint(), width);
         if (s.value("rails", false)) Rails(Name("Cannon"), x0, x_, width);
