@@ -228,8 +228,11 @@ TEST_F(RaceCoursesTest, BotsAloneRunEveryCourseToItsEnd) {
         ASSERT_GE(finishedAt_, 0) << race->PlayerFinishes() << " of " << race->MaxPlayerPass() << " crossed";
         EXPECT_EQ(race->PlayerFinishes(), race->MaxPlayerPass());  // the player never moved
         std::printf("%s: first bot in %.0f s, the %dth in %.0f s\n", c.id, first, race->MaxPlayerPass(), finishedAt_ - startedAt_);
-        EXPECT_GT(first, 50.0f);  // no short cut
-        EXPECT_LT(finishedAt_ - startedAt_, 200.0f);
+        // The leading bots run it as a good player would, in a minute or two, with no short cut; the
+        // field needs no more than twice that to fill the qualifying places.
+        EXPECT_GT(first, 60.0f);
+        EXPECT_LT(first, 120.0f);
+        EXPECT_LT(finishedAt_ - startedAt_, 2.0f * first);
     }
 }
 
