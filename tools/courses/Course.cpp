@@ -674,14 +674,13 @@ private:
         json starts = json::array();
         for (const std::string& path : starts_) starts.push_back(path);
         json controller = Object("LevelController", {0, 0, 0});
+        // No HUD of its own: the controller brings the standard one.
         controller["components"] = json::array({{{"type", "RaceLevelController"},
-                                                 {"LevelUI", "LevelHud"},
                                                  {"FinishLine", "Race/FinishLine"},
                                                  {"StartPositions", starts}}});
-        const json hud = {{"prefab", "LevelHud"}, {"name", "LevelHud"}};
 
         json objects = json::array({sun, level, Group("Obstacles", obstacles_), Group("Props", props_),
-                                    Group("Scenery", Scenery()), race, controller, hud});
+                                    Group("Scenery", Scenery()), race, controller});
         return {{"generatedFrom", page_.value("name", "")},
                 {"courseLength", R4(finishEnd_)},
                 {"segments", map_},
