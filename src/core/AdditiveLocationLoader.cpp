@@ -14,7 +14,7 @@ void AdditiveLocationLoader::Read(Engine::ComponentReader& r) { r.Field("levelTo
 void AdditiveLocationLoader::Start() { Engine::Routines::Start(this, LoadLocation()); }
 
 Engine::Routine AdditiveLocationLoader::LoadLocation() {
-    Engine::Scene* scene = Engine::SceneManager::LoadScene(levelToLoad);
+    Engine::Scene* scene = Engine::SceneManager::LoadScene(levelToLoad, gameObject().scene());
     co_await Engine::NextFrame();
     if (scene) Engine::SceneManager::SetActiveScene(scene);
 }

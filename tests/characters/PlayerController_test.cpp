@@ -221,7 +221,7 @@ TEST_F(PlayerControllerTest, MissingRequiredReferenceIsOneClearErrorAndTheRestWo
     ASSERT_EQ(log->Count(Engine::LogLevel::Error, "BadReference"), 1);
     std::string line;
     for (const auto& e : log->Entries())
-        if (e.message.find("BadReference") != std::string::npos) line = e.message;
+        if (e.level == Engine::LogLevel::Error && e.message.find("BadReference") != std::string::npos) line = e.message;
     EXPECT_NE(line.find("PlayerRig"), std::string::npos) << line;
     EXPECT_NE(line.find("playerMovement"), std::string::npos) << line;
     EXPECT_NE(line.find("required reference is missing"), std::string::npos) << line;

@@ -224,4 +224,35 @@ TEST_F(GameFlowTest, AnAdditiveLocationLoadsItsSceneAtOnceAndMakesItActiveAFrame
     EXPECT_EQ(gm_->ActiveScenes(), (Scenes{"Main"}));
 }
 
+TEST_F(GameFlowTest, ALocationThatLoadsItselfIsRefusedOnceInsteadOfMultiplying) {
+    const auto loaderOf = [](const char* scene) {
+        return nlohmann::json{{"objects", {{{"name", "Loader"},
+                                            {"components", {{{"type", "AdditiveLocationLoader"}, {"levelToLoad", scene}}}}}}}};
+    };
+    struct Case {
+        const char* first;
+        Scenes loaded;  // beside "Main"
+        const char* error;
+    };
+    const Case cases[] = {
+        {"Mirror", {"Mirror"}, "Scene 'Mirror' loads itself additively (Mirror -> Mirror)"},
+        {"Ping", {"Ping", "Pong"}, "Scene 'Ping' loads itself additively (Ping -> Pong -> Ping)"},
+    };
+    for (const Case& c : cases) {
+        Engine::SceneManager::RegisterSceneData("Mirror", loaderOf("Mirror"));
+        Engine::SceneManager::RegisterSceneData("Ping", loaderOf("Pong"));
+        Engine::SceneManager::RegisterSceneData("Pong", loaderOf("Ping"));
+        Engine::ScopedLogCapture log;
+        ASSERT_NE(Engine::SceneManager::LoadScene(c.first), nullptr);
+        for (int i = 0; i < 10; ++i) Engine::Loop::RunFrame(1.0f / 60);
+        Scenes loaded;
+        for (Engine::Scene* s : Engine::SceneManager::GetLoadedScenes())
+            if (s->name() != "Main") loaded.push_back(s->name());
+        EXPECT_EQ(loaded, c.loaded) << c.first;
+        EXPECT_EQ(log->Count(Engine::LogLevel::Error, c.error), 1) << c.first;
+        for (const auto& name : c.loaded) Engine::SceneManager::UnloadSceneAsync(name);
+        for (int i = 0; i < 2; ++i) Engine::Loop::RunFrame(1.0f / 60);
+    }
+}
+
 }  // namespace

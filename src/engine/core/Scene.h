@@ -15,6 +15,9 @@ public:
     bool isLoaded() const { return loaded_; }
     const std::vector<GameObject*>& GetRootGameObjects() const { return roots_; }
     int rootCount() const { return static_cast<int>(roots_.size()); }
+    /// The scenes whose objects loaded this one additively, outermost first (empty for a scene the
+    /// game itself loaded).
+    const std::vector<std::string>& loadChain() const { return loadChain_; }
     /// Root object by name, or a '/'-separated path from a root.
     GameObject* Find(std::string_view path) const;
 
@@ -29,6 +32,7 @@ private:
     std::string name_;
     bool loaded_ = false;
     bool unloading_ = false;
+    std::vector<std::string> loadChain_;
     std::vector<GameObject*> roots_;
 };
 

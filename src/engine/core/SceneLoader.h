@@ -11,6 +11,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/JsonMath.h"
 #include "engine/core/Log.h"
+#include "engine/io/Json.h"
 
 namespace Engine {
 
@@ -23,6 +24,10 @@ struct Prefab {
     bool valid() const { return static_cast<bool>(data); }
     /// Loads (once, cached) the prefab of that name; invalid with an error logged when missing or malformed.
     static Prefab Load(const std::string& name);
+    /// Prefab data given directly (tests); wins over files until ClearCache.
+    static void Register(const std::string& name, nlohmann::json data);
+    /// Forgets every loaded prefab (tests, and a reload of the assets).
+    static void ClearCache();
 };
 
 /// Copies a prefab into `scene` (the active scene when null) under `parent`; null when the prefab is invalid.
@@ -51,6 +56,24 @@ public:
     bool Field(const char* name, T& out) {
         auto it = fields_.find(name);
         if (it == fields_.end()) return false;
+        // Scalars are checked the way every data file checks them (type and range, no silent
+        // truncation); enumerations are stored as their integer.
+        if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, std::string>) {
+            if (!JsonDetail::Holds<T>(*it)) {
+                FieldError(name, JsonDetail::WrongType<T>(*it));
+                return false;
+            }
+            out = it->template get<T>();
+            return true;
+        } else if constexpr (std::is_enum_v<T>) {
+            using Raw = std::underlying_type_t<T>;
+            if (!JsonDetail::Holds<Raw>(*it)) {
+                FieldError(name, JsonDetail::WrongType<Raw>(*it));
+                return false;
+            }
+            out = static_cast<T>(it->template get<Raw>());
+            return true;
+        }
         try {
             T value = it->template get<T>();
             out = std::move(value);

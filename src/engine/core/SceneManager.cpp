@@ -18,6 +18,7 @@ namespace Engine {
 struct SceneAccess {
     static void SetLoaded(Scene& s, bool v) { s.loaded_ = v; }
     static bool& Unloading(Scene& s) { return s.unloading_; }
+    static void SetLoadChain(Scene& s, std::vector<std::string> chain) { s.loadChain_ = std::move(chain); }
 };
 
 namespace {
@@ -28,6 +29,7 @@ struct Pending {
     int64_t requestedFrame;
     std::shared_ptr<AsyncOperation> op;
     Scene* target = nullptr;  // unload
+    std::vector<std::string> chain;  // load: the requesting scene's chain and name
 };
 
 struct State {
@@ -80,8 +82,21 @@ void ChangeActive(Scene* next) {
     for (auto& [id, cb] : callbacks) cb(prev, next);
 }
 
-Scene* DoLoad(const std::string& name) {
+std::vector<std::string> ChainOf(const Scene* requestedBy) {
+    if (!requestedBy) return {};
+    std::vector<std::string> chain = requestedBy->loadChain();
+    chain.push_back(requestedBy->name());
+    return chain;
+}
+
+Scene* DoLoad(const std::string& name, std::vector<std::string> chain) {
     auto& s = S();
+    if (std::find(chain.begin(), chain.end(), name) != chain.end()) {
+        std::string path;
+        for (const auto& n : chain) path += n + " -> ";
+        Log::Error("Scene '{0}' loads itself additively ({1}{0}); it is not loaded again", name, path);
+        return nullptr;
+    }
     nlohmann::json data;
     std::string source;
     if (!ReadSceneData(name, data, source)) {
@@ -90,10 +105,12 @@ Scene* DoLoad(const std::string& name) {
     }
     auto scene = std::make_unique<Scene>(name);
     Scene* sp = scene.get();
+    SceneAccess::SetLoadChain(*sp, std::move(chain));
     s.scenes.push_back(std::move(scene));
     const nlohmann::json objects = data.is_object() ? data.value("objects", nlohmann::json::array()) : data;
     SceneBuilder::Build(objects, sp, nullptr, source);
     SceneAccess::SetLoaded(*sp, true);
+    Log::Info("Scene '{0}' loaded", name);
     if (!s.active) ChangeActive(sp);
     auto callbacks = s.loaded;
     for (auto& [id, cb] : callbacks) cb(*sp);
@@ -111,20 +128,23 @@ void DoUnload(Scene* scene) {
     s.scenes.erase(it);
     if (s.active == scene) ChangeActive(s.scenes.empty() ? nullptr : s.scenes.front().get());
     owned.reset();
+    Log::Info("Scene '{0}' unloaded", name);
     auto callbacks = s.unloaded;
     for (auto& [id, cb] : callbacks) cb(name);
 }
 
 }  // namespace
 
-std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name) {
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name, const Scene* requestedBy) {
     auto op = std::make_shared<AsyncOperation>();
     op->sceneName = name;
-    S().pending.push_back({true, name, Time::frameCount(), op});
+    S().pending.push_back({true, name, Time::frameCount(), op, nullptr, ChainOf(requestedBy)});
     return op;
 }
 
-Scene* SceneManager::LoadScene(const std::string& name) { return DoLoad(name); }
+Scene* SceneManager::LoadScene(const std::string& name, const Scene* requestedBy) {
+    return DoLoad(name, ChainOf(requestedBy));
+}
 
 std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(const std::string& name) {
     Scene* scene = nullptr;
@@ -154,7 +174,7 @@ void SceneManager::ProcessPending() {
     s.pending = std::move(later);
     for (auto& p : now) {
         if (p.load) {
-            p.op->succeeded = DoLoad(p.name) != nullptr;
+            p.op->succeeded = DoLoad(p.name, std::move(p.chain)) != nullptr;
         } else {
             DoUnload(p.target);
             p.op->succeeded = true;
@@ -245,6 +265,7 @@ void SceneManager::Reset() {
     }
     s.active = nullptr;
     s.registered.clear();
+    Prefab::ClearCache();
     s.loaded.clear();
     s.activeChanged.clear();
     s.unloaded.clear();

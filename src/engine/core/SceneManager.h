@@ -27,10 +27,13 @@ public:
     using ActiveChangedCallback = std::function<void(Scene* previous, Scene* next)>;
     using UnloadedCallback = std::function<void(const std::string& name)>;
 
-    /// Starts an additive load; the scene appears at the end of the next frame.
-    static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
-    /// Additive load at once. Null (and an error logged) when the data can't be read.
-    static Scene* LoadScene(const std::string& name);
+    /// Starts an additive load; the scene appears at the end of the next frame. `requestedBy` is the
+    /// scene whose object asks, when one does: a scene that would load itself again, directly or
+    /// through the scenes it loads, is refused with an error instead of multiplying every frame.
+    static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name, const Scene* requestedBy = nullptr);
+    /// Additive load at once. Null (and an error logged) when the data can't be read or the load
+    /// would repeat a scene of `requestedBy`'s chain.
+    static Scene* LoadScene(const std::string& name, const Scene* requestedBy = nullptr);
     /// Starts unloading; its objects go at the end of the next frame. Null when no such scene is loaded.
     static std::shared_ptr<AsyncOperation> UnloadSceneAsync(const std::string& name);
 

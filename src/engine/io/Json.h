@@ -1,5 +1,6 @@
 #pragma once
 // Reading JSON data files and their fields with errors that name the file, the place and the field.
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
@@ -44,7 +45,10 @@ bool Holds(const nlohmann::json& value) {
         const int64_t v = value.get<int64_t>();
         return v >= static_cast<int64_t>(std::numeric_limits<T>::min()) &&
                (v < 0 || static_cast<uint64_t>(v) <= static_cast<uint64_t>(std::numeric_limits<T>::max()));
-    } else if constexpr (std::is_floating_point_v<T>) return value.is_number();
+    } else if constexpr (std::is_floating_point_v<T>) {
+        // A double too large for a float would arrive as infinity.
+        return value.is_number() && std::isfinite(static_cast<T>(value.get<double>()));
+    }
     else if constexpr (std::is_same_v<T, std::string>) return value.is_string();
     else if constexpr (std::is_same_v<T, nlohmann::json>) return true;
     else static_assert(!sizeof(T), "GetField supports bool, integers, floating point, std::string and json");
@@ -54,9 +58,17 @@ template <typename T>
 constexpr const char* TypeName() {
     if constexpr (std::is_same_v<T, bool>) return "a boolean";
     else if constexpr (std::is_integral_v<T>) return "an integer in range";
-    else if constexpr (std::is_floating_point_v<T>) return "a number";
+    else if constexpr (std::is_floating_point_v<T>) return "a number in range";
     else if constexpr (std::is_same_v<T, std::string>) return "a string";
     else return "a value";
+}
+
+/// "should be <kind>, found <type> <value>" (the value when it is short).
+template <typename T>
+std::string WrongType(const nlohmann::json& value) {
+    std::string found = value.type_name();
+    if (std::string text = value.dump(); text.size() <= 40) found += " " + text;
+    return std::string("should be ") + TypeName<T>() + ", found " + found;
 }
 
 }  // namespace JsonDetail
@@ -70,9 +82,7 @@ bool ReadField(const nlohmann::json& object, std::string_view field, T& value, s
     const auto it = object.find(field);
     if (it == object.end()) return false;
     if (!JsonDetail::Holds<T>(*it)) {
-        std::string found = it->type_name();
-        if (const std::string text = it->dump(); text.size() <= 40) found += " " + text;
-        Log::Error("{0}: field \"{1}\" should be {2}, found {3}", source, field, JsonDetail::TypeName<T>(), found);
+        Log::Error("{0}: field \"{1}\" {2}", source, field, JsonDetail::WrongType<T>(*it));
         return false;
     }
     value = it->get<T>();

@@ -214,6 +214,7 @@ TEST_F(LifecycleTest, AsyncLoadCompletesOnALaterFrameAndUnloadDestroysTheObjects
         "components":[{"type":"Probe","label":"x"}]}]})"));
     std::vector<std::string> loaded;
     Engine::SceneManager::AddSceneLoaded([&](Engine::Scene& s) { loaded.push_back(s.name()); });
+    Engine::ScopedLogCapture log;  // the log shows the sequence of scenes
     Engine::Loop::RunFrame(0.01f);
     // Requested during frame 1: it completes at the end of frame 2, never inside the request's frame.
     auto op = Engine::SceneManager::LoadSceneAsync("A");
@@ -228,6 +229,8 @@ TEST_F(LifecycleTest, AsyncLoadCompletesOnALaterFrameAndUnloadDestroysTheObjects
     EXPECT_TRUE(un->isDone);
     EXPECT_EQ(Engine::World::Get().ObjectCount(), 0u);
     EXPECT_EQ(g_calls.back(), "x.OnDestroy");
+    EXPECT_EQ(log->Count(Engine::LogLevel::Info, "Scene 'A' loaded"), 1);
+    EXPECT_EQ(log->Count(Engine::LogLevel::Info, "Scene 'A' unloaded"), 1);
 }
 
 TEST_F(LifecycleTest, DontDestroyOnLoadSurvivesUnloadAndPrefabsInstantiateFresh) {
