@@ -180,8 +180,9 @@ int Main(int argc, char** argv) {
         if (game.Get<Level::LevelConfig>().GetCommonInfo(cl.level)) {
             gameManager.SetGameMode(Game::GameMode::SoloMap);
             gameManager.StartLevel(cl.level);
-        } else if (std::filesystem::exists(assets + "/scenes/" + cl.level + ".json") &&
-                   cl.level.find('/') == std::string::npos && cl.level.find("..") == std::string::npos) {
+        } else if (std::error_code ec; cl.level.find('/') == std::string::npos &&
+                   cl.level.find("..") == std::string::npos &&
+                   std::filesystem::exists(assets + "/scenes/" + cl.level + ".json", ec)) {
             // A stand-alone scene (the sandbox): it replaces the menu.
             Engine::Scene* scene = Engine::SceneManager::LoadScene(cl.level);
             if (!scene) return 1;

@@ -48,27 +48,10 @@ bool ParseNumber(const char* s, T& out) {
 }
 }  // namespace
 
+constexpr size_t kMaxLevelName = 128;
+
 bool CommandLine::Parse(int argc, char** argv, CommandLine& out, std::string& error) {
     int i = 1;
-    // `prefs` may follow global options such as --data-dir.
-    int prefsAt = -1;
-    for (int k = 1; k < argc; ++k)
-        if (std::strcmp(argv[k], "prefs") == 0) {
-            prefsAt = k;
-            break;
-        }
-    if (prefsAt > 0) {
-        for (int k = prefsAt + 1; k < argc; ++k) out.prefs.emplace_back(argv[k]);
-        argc = prefsAt;
-        const auto& p = out.prefs;
-        const bool ok = (p.size() == 1 && p[0] == "dump") || (p.size() == 2 && (p[0] == "get" || p[0] == "delete")) ||
-                        (p.size() == 3 && p[0] == "set");
-        if (!ok) {
-            error = "prefs: expected dump, get KEY, set KEY VALUE or delete KEY";
-            return false;
-        }
-        out.prefs.insert(out.prefs.begin(), "prefs");
-    }
     auto value = [&](const char* flag) -> const char* {
         if (i + 1 >= argc) {
             error = std::string(flag) + " needs a value";
@@ -79,7 +62,20 @@ bool CommandLine::Parse(int argc, char** argv, CommandLine& out, std::string& er
     for (; i < argc; ++i) {
         const std::string a = argv[i];
         const char* v = nullptr;
-        if (a == "--help" || a == "-h") out.help = true;
+        if (a == "prefs") {
+            // The subcommand: it may follow global options such as --data-dir (but is never the
+            // value of one: `--level prefs` names a level), and takes the rest of the line.
+            for (int k = i + 1; k < argc; ++k) out.prefs.emplace_back(argv[k]);
+            const auto& p = out.prefs;
+            const bool ok = (p.size() == 1 && p[0] == "dump") ||
+                            (p.size() == 2 && (p[0] == "get" || p[0] == "delete")) || (p.size() == 3 && p[0] == "set");
+            if (!ok) {
+                error = "prefs: expected dump, get KEY, set KEY VALUE or delete KEY";
+                return false;
+            }
+            out.prefs.insert(out.prefs.begin(), "prefs");
+            break;
+        } else if (a == "--help" || a == "-h") out.help = true;
         else if (a == "--headless") out.headless = true;
         else if (a == "--autoplay") out.autoplay = true;
         else if (a == "--realtime") out.realtime = true;
@@ -118,6 +114,10 @@ bool CommandLine::Parse(int argc, char** argv, CommandLine& out, std::string& er
         } else if (a == "--level") {
             if (!(v = value("--level"))) return false;
             out.level = v;
+            // Ids and scene names are short words; a longer one can't name a level (nor a file).
+            if (out.level.empty() || out.level.size() > kMaxLevelName)
+                return error = "--level: expected a level id of 1 to " + std::to_string(kMaxLevelName) + " characters",
+                       false;
         } else if (a == "--window") {
             if (!(v = value("--window"))) return false;
             out.window = v;

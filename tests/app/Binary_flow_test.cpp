@@ -71,6 +71,15 @@ TEST_F(BinaryTest, BadArgumentsExitTwoWithTheUsage) {
         EXPECT_EQ(r.code, 2) << args;
         EXPECT_NE(r.out.find("Usage: kerfuzz"), std::string::npos) << args;
     }
+    // A level name too long for any file name is a bad argument, not a crash; and `prefs` after
+    // --level is the level's name, not the subcommand.
+    const Result longName = RunKerfuzz("--headless --frames 1 --level " + std::string(251, 'x'));
+    EXPECT_EQ(longName.code, 2) << longName.out;
+    EXPECT_NE(longName.out.find("--level: expected a level id"), std::string::npos) << longName.out;
+    const Result prefsLevel = RunKerfuzz("--headless --frames 1 --data-dir " + dir_ + " --level prefs");
+    EXPECT_EQ(prefsLevel.code, 2) << prefsLevel.out;
+    EXPECT_NE(prefsLevel.out.find("--level prefs: no such level"), std::string::npos) << prefsLevel.out;
+
     const Result help = RunKerfuzz("--help");
     EXPECT_EQ(help.code, 0);
     EXPECT_NE(help.out.find("--screenshot FILE"), std::string::npos);

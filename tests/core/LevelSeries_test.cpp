@@ -3,7 +3,10 @@
 
 #include <filesystem>
 #include <unistd.h>
+#include <array>
 #include <map>
+#include <string>
+#include <vector>
 #include <memory>
 
 #include "app/Composition.h"
@@ -166,6 +169,73 @@ TEST_F(LevelSeriesTest, LosingTheFirstLevelCreditsNothingAndShowsTheLosePictures
     ASSERT_TRUE(fall.has_value());
     EXPECT_EQ(fall->Icon, cfg_->LoseIcon);
     EXPECT_EQ(fall->Back, cfg_->LoseBack);
+}
+
+// The result window's pictures: one icon and background per won level, the background by the place
+// taken (or by win alone), the last background standing in for a missing one.
+TEST_F(LevelSeriesTest, ImagesOfTheWonLevelsFollowThePlacesAndTheAwardType) {
+    using Kerfuzz::Level::CommonLevelInfo;
+    using Kerfuzz::Level::TypeAwards;
+    const auto placeAward = TypeAwards::Place, winLose = TypeAwards::WinLose, unknown = static_cast<TypeAwards>(5);
+    struct Case {
+        std::vector<std::string> backs;  // IconBackPlaces
+        std::array<TypeAwards, 3> types;  // of the levels of stages 0, 1 and 2
+        std::array<int, 3> places;
+        std::vector<std::string> expected;
+        const char* error;  // logged once, or null
+    };
+    const Case cases[] = {
+        {{"gold", "silver", "bronze"}, {placeAward, placeAward, placeAward}, {0, 1, 2}, {"gold", "silver", "bronze"}, nullptr},
+        {{"gold", "silver", "bronze"}, {placeAward, placeAward, placeAward}, {7, 1, 0}, {"bronze", "silver", "gold"}, nullptr},
+        {{"gold", "silver"}, {placeAward, placeAward, placeAward}, {2, 7, 1}, {"silver", "silver", "silver"}, nullptr},
+        {{"gold", "silver", "bronze"}, {winLose, winLose, placeAward}, {2, 7, 1}, {"gold", "gold", "silver"}, nullptr},
+        {{"gold", "silver", "bronze"}, {unknown, placeAward, placeAward}, {1, 1, 1}, {"gold", "silver", "silver"},
+         "TypeAward isn't support!!!"},
+    };
+    for (const Case& c : cases) {
+        cfg_->IconBackPlaces = c.backs;
+        cfg_->CommonLevelInfos.clear();
+        for (auto [id, stage] : std::vector<std::pair<std::string, int>>{{"a", 0}, {"b", 0}, {"c", 1}, {"d", 2}}) {
+            CommonLevelInfo info;
+            info.IdLevel = id;
+            info.Icon = "icon_" + id;
+            info.TypeAwards = c.types[static_cast<size_t>(stage)];
+            cfg_->CommonLevelInfos.push_back(info);
+        }
+        Engine::ScopedLogCapture log;
+        lm_->StartSession();
+        std::vector<std::string> icons;
+        for (int place : c.places) {
+            icons.push_back("icon_" + lm_->CurLevel());
+            places_->SetPlace(place);
+            lm_->WinLevel();
+        }
+        const auto images = lm_->GetImagesLevel();
+        std::vector<std::string> shownIcons, shownBacks;
+        for (const auto& image : images) {
+            shownIcons.push_back(image.Icon);
+            shownBacks.push_back(image.Back);
+        }
+        EXPECT_EQ(shownIcons, icons);
+        EXPECT_EQ(shownBacks, c.expected) << c.places[0] << c.places[1] << c.places[2];
+        EXPECT_EQ(log->CountLevel(Engine::LogLevel::Error), c.error ? 1 : 0);
+        if (c.error) {
+            EXPECT_EQ(log->Count(Engine::LogLevel::Error, c.error), 1);
+        }
+    }
+
+    // A won level the catalogue doesn't know is left out, with one error.
+    lm_->StartSession();
+    for (int i = 0; i < 3; ++i) {
+        places_->SetPlace(0);
+        lm_->WinLevel();
+    }
+    cfg_->CommonLevelInfos.erase(cfg_->CommonLevelInfos.begin() + 2);  // "c", the level of stage 1
+    Engine::ScopedLogCapture log;
+    const auto images = lm_->GetImagesLevel();
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_EQ(images[1].Icon, "icon_d");
+    EXPECT_EQ(log->Count(Engine::LogLevel::Error, "Level Info isn't find!!!"), 1);
 }
 
 TEST_F(LevelSeriesTest, FaultsAreLoggedAndChangeNothing) {

@@ -21,6 +21,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/LocalizedText.h"
 #include "engine/ui/Text.h"
+#include "ui/LocalizationWrapper.h"
 
 namespace {
 
@@ -78,7 +79,8 @@ TEST_F(MainMenuTest, TheLevelListHasOneEntryPerSoloLevelAndPlaysTheChosenOne) {
     const auto& second = *list->Maps()[1];
     const Kerfuzz::Level::CommonLevelInfo* info = config.GetCommonInfo(config.LevelSoloInfos[1].IdLevel);
     ASSERT_NE(info, nullptr);
-    EXPECT_NE(second.lable->GetComponent<Engine::UI::Text>()->text, "");
+    ASSERT_TRUE(Kerfuzz::Localization::LocalizationWrapper::IsExistLoc(info->LevelName)) << info->LevelName;
+    EXPECT_EQ(second.lable->GetComponent<Engine::UI::Text>()->text, Kerfuzz::Localization::LocalizationWrapper::GetLoc(info->LevelName));
     second.playBtn->Press();
     auto& levels = game_->Get<Kerfuzz::Level::LevelManager>();
     EXPECT_TRUE(levels.IsSessionStart());

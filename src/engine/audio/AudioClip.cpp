@@ -88,16 +88,16 @@ void AudioClip::EnsureLoaded() const {
     if (loaded_) return;
     loaded_ = true;
     if (fromClipsRoot_) path_ = Audio::ClipsRoot() / (name_ + ".wav");
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec waveFormat{};  // the sample format, channels and rate written in the file
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(path_.string().c_str(), &spec, &buffer, &length)) {
+    if (!SDL_LoadWAV(path_.string().c_str(), &waveFormat, &buffer, &length)) {
         Log::Error("Cannot read audio clip {0}: {1}", path_.string(), SDL_GetError());
         return;
     }
-    format_ = spec.format;
-    channels_ = spec.channels;
-    frequency_ = spec.freq;
+    format_ = waveFormat.format;
+    channels_ = waveFormat.channels;
+    frequency_ = waveFormat.freq;
     data_.assign(buffer, buffer + length);
     SDL_FreeWAV(buffer);
 }

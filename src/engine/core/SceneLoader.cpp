@@ -193,7 +193,11 @@ nlohmann::json ExpandPrefab(const nlohmann::json& instance, const std::string& n
     for (const char* key : {"name", "tag", "layer", "active", "position", "rotation", "scale"})
         if (auto it = instance.find(key); it != instance.end()) obj[key] = *it;
     nlohmann::json* comps = ComponentList(obj);
-    if (!comps) Log::Error("{0}: prefab '{1}': field \"components\" should be a list; its components are skipped", where, name);
+    if (!comps) {
+        Log::Error("{0}: prefab '{1}': field \"components\" should be a list; its components are skipped", where, name);
+        obj["components"] = nlohmann::json::array();  // reported once, here
+        comps = &obj["components"];
+    }
     if (auto it = instance.find("overrides"); it != instance.end() && !it->is_null()) {
         if (!it->is_object()) {
             Log::Error("{0}: field \"overrides\" should be an object, found {1}", where, it->type_name());
@@ -223,9 +227,11 @@ nlohmann::json ExpandPrefab(const nlohmann::json& instance, const std::string& n
         if (children.is_null()) children = nlohmann::json::array();
         if (children.is_array())
             for (const auto& c : *extra) children.push_back(c);
-        else
+        else {
             Log::Error("{0}: prefab '{1}': field \"children\" should be a list; the instance's children are skipped",
                        where, name);
+            children = nlohmann::json::array();
+        }
     }
     return obj;
 }
@@ -352,6 +358,10 @@ Prefab Prefab::Load(const std::string& name) {
 }
 
 void Prefab::Register(const std::string& name, nlohmann::json data) {
+    if (!data.is_object()) {
+        Log::Error("prefab '{0}': a prefab must be one JSON object, found {1}", name, data.type_name());
+        return;
+    }
     PrefabCache()[name] = std::make_shared<const nlohmann::json>(std::move(data));
 }
 

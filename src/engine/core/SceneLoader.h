@@ -56,32 +56,14 @@ public:
     bool Field(const char* name, T& out) {
         auto it = fields_.find(name);
         if (it == fields_.end()) return false;
-        // Scalars are checked the way every data file checks them (type and range, no silent
-        // truncation); enumerations are stored as their integer.
-        if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, std::string>) {
-            if (!JsonDetail::Holds<T>(*it)) {
-                FieldError(name, JsonDetail::WrongType<T>(*it));
-                return false;
-            }
-            out = it->template get<T>();
-            return true;
-        } else if constexpr (std::is_enum_v<T>) {
-            using Raw = std::underlying_type_t<T>;
-            if (!JsonDetail::Holds<Raw>(*it)) {
-                FieldError(name, JsonDetail::WrongType<Raw>(*it));
-                return false;
-            }
-            out = static_cast<T>(it->template get<Raw>());
-            return true;
-        }
-        try {
-            T value = it->template get<T>();
-            out = std::move(value);
-            return true;
-        } catch (const std::exception& e) {
-            FieldError(name, e.what());
+        // Checked the way every data file is (type and range, no silent truncation, lists element
+        // by element); enumerations are stored as their integer.
+        std::string error;
+        if (!JsonDetail::ReadChecked(*it, out, error)) {
+            FieldError(name, error);
             return false;
         }
+        return true;
     }
 
     /// A reference to another object (or one of its components) by path; resolved once every object exists.

@@ -64,9 +64,15 @@ bool LoggedParse(std::string_view text, BasicJson& out, std::string_view source)
 
 template <class BasicJson>
 bool TryParseJson(std::string_view text, BasicJson& out, std::string& error, int maxDepth) {
+    error.clear();
+    // The parser takes a NUL byte for the end of the text and would ignore what follows; JSON text
+    // never holds one (not even inside a string), so it is a damaged document.
+    if (const size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        error = "a NUL byte at offset " + std::to_string(nul);
+        return false;
+    }
     BasicJson parsed;
     DepthLimitedBuilder<BasicJson> builder(parsed, maxDepth, error);
-    error.clear();
     bool ok = false;
     try {
         ok = BasicJson::sax_parse(text.begin(), text.end(), &builder);

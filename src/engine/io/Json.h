@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "engine/core/Log.h"
 
@@ -69,6 +70,65 @@ std::string WrongType(const nlohmann::json& value) {
     std::string found = value.type_name();
     if (std::string text = value.dump(); text.size() <= 40) found += " " + text;
     return std::string("should be ") + TypeName<T>() + ", found " + found;
+}
+
+template <class T>
+struct IsVector : std::false_type {};
+template <class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type {};
+
+/// A list of numbers, booleans, strings or enumerations: checked element by element.
+template <class T>
+struct IsScalarVector : std::false_type {};
+template <class T, class A>
+struct IsScalarVector<std::vector<T, A>>
+    : std::bool_constant<std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, std::string>> {};
+
+/// Reads `value` as T with the checks of ReadField: numbers, booleans and strings by type and range,
+/// enumerations as their integer, lists element by element (no silent truncation of a 2.5 or a 1e40
+/// in a list of integers); anything else through nlohmann's from_json. False with the reason in
+/// `error` and `out` untouched when it can't.
+template <class T>
+bool ReadChecked(const nlohmann::json& value, T& out, std::string& error) {
+    if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, std::string>) {
+        if (!Holds<T>(value)) {
+            error = WrongType<T>(value);
+            return false;
+        }
+        out = value.get<T>();
+        return true;
+    } else if constexpr (std::is_enum_v<T>) {
+        std::underlying_type_t<T> raw{};
+        if (!ReadChecked(value, raw, error)) return false;
+        out = static_cast<T>(raw);
+        return true;
+    } else if constexpr (IsVector<T>::value) {
+        if (!value.is_array()) {
+            error = std::string("should be a list, found ") + value.type_name();
+            return false;
+        }
+        T list;
+        list.reserve(value.size());
+        for (size_t i = 0; i < value.size(); ++i) {
+            typename T::value_type element{};
+            if (!ReadChecked(value[i], element, error)) {
+                error = "element " + std::to_string(i) + " " + error;
+                return false;
+            }
+            list.push_back(std::move(element));
+        }
+        out = std::move(list);
+        return true;
+    } else {
+        try {
+            T read = value.get<T>();
+            out = std::move(read);
+            return true;
+        } catch (const std::exception& e) {
+            error = e.what();
+            return false;
+        }
+    }
 }
 
 }  // namespace JsonDetail

@@ -85,6 +85,13 @@ bool JsonReadField(const nlohmann::json& j, const char* name, T& field, std::str
         if (!ReadField(j, name, raw, origin)) return false;
         field = static_cast<T>(raw);
         return true;
+    } else if constexpr (JsonDetail::IsScalarVector<T>::value) {
+        auto it = j.find(name);
+        if (it == j.end()) return false;
+        std::string error;
+        if (JsonDetail::ReadChecked(*it, field, error)) return true;
+        Log::Error("{0}: field \"{1}\" {2}", origin, name, error);
+        return false;
     } else {
         auto it = j.find(name);
         if (it == j.end()) return false;

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "WorldFixture.h"
 #include "engine/core/ComponentRegistry.h"
@@ -23,12 +24,14 @@ public:
     int value = 4;
     float speed = 1.5f;
     Mode mode = Mode::Off;
+    std::vector<uint32_t> indices = {1};
     DataProbe* other = nullptr;
     void Read(Engine::ComponentReader& r) override {
         r.Field("label", label);
         r.Field("value", value);
         r.Field("speed", speed);
         r.Field("mode", mode);
+        r.Field("indices", indices);
         r.Ref("other", other);
     }
 };
@@ -112,6 +115,7 @@ TEST_F(SceneDataTest, ComponentFieldsAreTypeAndRangeCheckedWithoutTruncating) {
         {"value", 2.5}, {"value", 1e12}, {"value", "7"}, {"value", nullptr},
         {"speed", 1e300}, {"speed", "fast"}, {"label", 5}, {"label", Json::array()},
         {"mode", 1.5}, {"mode", 1e10},
+        {"indices", 5}, {"indices", {0, 2.5}}, {"indices", {7.7e42}}, {"indices", {-1}},
     };
     for (const Case& c : cases) {
         Engine::ResetRuntime();
@@ -126,11 +130,13 @@ TEST_F(SceneDataTest, ComponentFieldsAreTypeAndRangeCheckedWithoutTruncating) {
         EXPECT_EQ(probe->speed, 1.5f) << what;
         EXPECT_EQ(probe->label, "default") << what;
         EXPECT_EQ(probe->mode, Mode::Off) << what;
+        EXPECT_EQ(probe->indices, std::vector<uint32_t>{1}) << what;
         EXPECT_EQ(log->CountLevel(Engine::LogLevel::Error), 1) << what;
         EXPECT_EQ(log->Count(Engine::LogLevel::Error,
-                             std::string("scene Bad: object 'A', component DataProbe, field '") + c.field + "': should be"),
+                             std::string("scene Bad: object 'A', component DataProbe, field '") + c.field + "': "),
                   1)
             << what;
+        EXPECT_EQ(log->Count(Engine::LogLevel::Error, " should be "), 1) << what;
     }
 }
 

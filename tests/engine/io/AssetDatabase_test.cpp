@@ -90,7 +90,7 @@ TEST_F(AssetDatabaseTest, WrongFieldTypesKeepDefaultsAndNameFileAndField) {
     const std::string file = AssetDatabase::PathOf("configs/bad_types.json").string();
     for (const std::string& what : {file + ": field \"Count\" should be an integer in range, found string \"five\"",
                                     file + ": field \"Mode\" should be an integer in range, found number 1.5",
-                                    file + ": field \"Values\" is not valid: [json.exception.type_error",
+                                    file + ": field \"Values\" element 2 should be an integer in range, found string \"x\"",
                                     file + " (Bonus): field \"Count\" should be an integer in range, found array [1]",
                                     file + ": 'Rewards' should be an object, found number"})
         EXPECT_EQ(log->Count(LogLevel::Error, what), 1) << what;

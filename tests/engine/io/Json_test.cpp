@@ -71,6 +71,7 @@ TEST(JsonParse, RefusesWhatWouldThrowOrNestTooDeepAndKeepsTheTarget) {
         {"{\n\"a\": 1,\n}", "line 3"},
         {"[1] [2]", "end of input"},
         {"", "syntax error"},
+        {std::string("{\"a\": 1}\0{\"b\": 2}", 17), "a NUL byte at offset 8"},
     };
     for (const Case& c : cases) {
         nlohmann::json out = "kept";
