@@ -5,7 +5,9 @@
 #include "core/Configs.h"
 #include "core/EventManager.h"
 #include "core/Events.h"
+#include "engine/core/Component.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/io/PreferencesStore.h"
 #include "monetisation/AdOnlineConfig.h"
 #include "monetisation/AdSaveData.h"
@@ -23,7 +25,8 @@ using Analytics::AppMetricaWrapper;
 
 AdManager::~AdManager() {
     Engine::Routines::StopAll(this);
-    if (_adWrapper) {
+    // A wrapper of our own making is a scene object that the engine's reset may have destroyed first.
+    if (_adWrapper && (!_wrapperObjectId || Engine::World::Get().IsAlive(_wrapperObjectId))) {
         _adWrapper->OnRewardLoaded().Remove(_wrapperHandlers[0]);
         _adWrapper->OnShowInterstitial().Remove(_wrapperHandlers[1]);
         _adWrapper->OnShowRewardedAd().Remove(_wrapperHandlers[2]);
@@ -53,7 +56,10 @@ void AdManager::Initialize() {
     _eventManager->Subscribe<IAP::OnRestorePurchases>(this, &AdManager::TryRestoreNoAds);
     if (!Configs::AdFeature) return;
 
-    if (!_adWrapper) _adWrapper = &AdWrapper::CreateWrapper();
+    if (!_adWrapper) {
+        _adWrapper = &AdWrapper::CreateWrapper();
+        if (auto* c = dynamic_cast<Engine::Component*>(_adWrapper)) _wrapperObjectId = c->id();
+    }
     _wrapperHandlers[0] = _adWrapper->OnRewardLoaded().Add([this] { OnRewardLoaded(); });
     _wrapperHandlers[1] = _adWrapper->OnShowInterstitial().Add([this](bool isShow) { OnShowInterstitial(isShow); });
     _wrapperHandlers[2] = _adWrapper->OnShowRewardedAd().Add(

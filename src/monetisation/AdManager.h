@@ -111,6 +111,7 @@ private:
 
     Save::AdSaveData* _adSaveData = nullptr;
     IAdWrapper* _adWrapper = nullptr;
+    uint64_t _wrapperObjectId = 0;  // the wrapper component this service created, 0 for one handed in
     std::unique_ptr<TimeUtils::Timer> _timerUpdateRewardSoft;
     bool _isShowInterstitial = true;
     Engine::RoutineId _coroutineInterstitial;
