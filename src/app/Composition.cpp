@@ -32,7 +32,9 @@
 #include "engine/render/Render.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/UI.h"
+#include "monetisation/InAppManager.h"
 #include "ui/LocalizationWrapper.h"
+#include "ui/StoreConfirmDialog.h"
 
 namespace Kerfuzz::App {
 
@@ -86,6 +88,8 @@ Composition::Composition(Options options) : options_(std::move(options)) {
     ProjectInstaller project;
     container_->Install(project);
     container_->Build();
+    // In the window, the sandbox store asks the player to confirm each purchase.
+    if (windowOpen_) UI::InstallStoreConfirmDialog(container_->Resolve<IAP::InAppManager>());
     GameEventsInstaller::InstallBindings(container_->Resolve<EventManager>());
 
     // Texts on screen translate through the localization facade and redraw when it changes.
