@@ -119,6 +119,7 @@ void NavMeshSurface::Start() {
 }
 
 void NavMeshSurface::OnDisable() { RemoveData(); }
+void NavMeshSurface::OnDestroy() { RemoveData(); }
 
 void NavMeshSurface::Read(ComponentReader& r) {
     r.Ref("root", root);

@@ -45,6 +45,7 @@ public:
     void OnEnable() override;
     void Start() override;
     void OnDisable() override;
+    void OnDestroy() override;
     void Read(ComponentReader& reader) override;
 
 private:

@@ -255,6 +255,17 @@ TEST_F(NavTest, RebuildTakesAgentsOffAndPutsThemBackOnTheNewFloor) {
     EXPECT_FALSE(agent.isOnNavMesh());
     Frames(2);
     EXPECT_FALSE(agent.isOnNavMesh());
+
+    // Back on, then gone with its scene: the mesh goes with it and the agents stay off.
+    surface.SetEnabled(true);
+    ASSERT_TRUE(surface.BuildNavMesh());
+    Frames(1);
+    ASSERT_TRUE(agent.isOnNavMesh());
+    Engine::World::Get().DestroyImmediate(*course);
+    EXPECT_FALSE(NavMesh::HasData());
+    EXPECT_FALSE(agent.isOnNavMesh());
+    Frames(2);
+    EXPECT_FALSE(agent.isOnNavMesh());
 }
 
 TEST_F(NavTest, DisabledOrDestroyedAgentsLeaveTheCrowd) {
