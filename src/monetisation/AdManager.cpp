@@ -23,7 +23,9 @@ namespace Kerfuzz::Ad {
 
 using Analytics::AppMetricaWrapper;
 
-AdManager::~AdManager() {
+AdManager::~AdManager() { Dispose(); }
+
+void AdManager::Dispose() {
     Engine::Routines::StopAll(this);
     // A wrapper of our own making is a scene object that the engine's reset may have destroyed first.
     if (_adWrapper && (!_wrapperObjectId || Engine::World::Get().IsAlive(_wrapperObjectId))) {
@@ -32,6 +34,7 @@ AdManager::~AdManager() {
         _adWrapper->OnShowRewardedAd().Remove(_wrapperHandlers[2]);
         _adWrapper->OnOpenGDPR().Remove(_wrapperHandlers[3]);
     }
+    _adWrapper = nullptr;
 }
 
 void AdManager::Inject(Engine::Container& c) {

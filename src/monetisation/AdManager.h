@@ -36,7 +36,7 @@ class AnalyticDataManager;
 
 namespace Kerfuzz::Ad {
 
-class AdManager : public Engine::IInitializable {
+class AdManager : public Engine::IInitializable, public Engine::IDisposable {
 public:
     static constexpr const char* INTERSTITIAL_PLACEMENT = "BetweenRounds";
     static constexpr const char* SOFT_REWARD_PLACEMENT = "SoftReward";
@@ -44,6 +44,8 @@ public:
 
     AdManager() = default;
     ~AdManager() override;
+    /// Lets go of the wrapper while it still exists (scene objects go before the services do).
+    void Dispose() override;
     AdManager(const AdManager&) = delete;
     AdManager& operator=(const AdManager&) = delete;
 
