@@ -59,6 +59,9 @@ TEST(PicturesTest, AMissingPictureIsReportedOnce) {
     Engine::ScopedLogCapture log;
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(Engine::UI::Sprite::Load("icons/no_such_picture").valid());
     EXPECT_EQ(log->Count(Engine::LogLevel::Error, "no_such_picture"), 1);
+    // No name: no picture, and nothing to report.
+    EXPECT_FALSE(Engine::UI::Sprite::Load("").valid());
+    EXPECT_EQ(log->CountLevel(Engine::LogLevel::Error), 1);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ std::string Sprite::PathOf(const std::string& name) {
 
 Sprite Sprite::Load(const std::string& name) {
     Sprite s;
+    if (name.empty()) return s;  // no picture asked for
     s.name = name;
     s.texture = Textures::Get(PathOf(name));
     if (s.texture) s.rect = {0, 0, static_cast<float>(s.texture->width()), static_cast<float>(s.texture->height())};
