@@ -43,12 +43,18 @@ void AdWrapperAndroidIOS::Start() {
     network.InitializeSdk();
 }
 
+AdWrapperAndroidIOS::~AdWrapperAndroidIOS() {
+    if (AdWrapper::_instance == this) AdWrapper::_instance = nullptr;
+    OnDestroy();  // an engine reset may drop the object without its destroy call
+}
+
 void AdWrapperAndroidIOS::OnDestroy() {
     Engine::Routines::StopAll(this);
     AdNetwork& network = AdNetwork::Instance();
     network.OnSdkInitializedEvent = {};
     if (_interstitialSetUp) network.Interstitial = {};
     if (_rewardedSetUp) network.Rewarded = {};
+    _interstitialSetUp = _rewardedSetUp = false;
 }
 
 void AdWrapperAndroidIOS::OnSdkInitialized(const Engine::Platform::SdkConfiguration& configuration) {

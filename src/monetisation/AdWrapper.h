@@ -29,6 +29,7 @@ public:
     static constexpr float RELOAD_DELAY = 3.0f;
 
     std::string_view TypeName() const override { return "AdWrapperAndroidIOS"; }
+    ~AdWrapperAndroidIOS() override;
     void Start() override;
     void OnDestroy() override;
 
@@ -81,8 +82,11 @@ public:
     static IAdWrapper& CreateWrapper();
     /// Forgets the instance (tests; its object goes with the scenes).
     static void Reset();
+    /// The instance, or null once its object is gone (it goes with the scenes, before the services).
+    static IAdWrapper* Current() { return _instance; }
 
 private:
+    friend class AdWrapperAndroidIOS;
     static inline IAdWrapper* _instance = nullptr;
 };
 
