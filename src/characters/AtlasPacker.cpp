@@ -21,7 +21,8 @@ AtlasPacker* AtlasPacker::Load(std::string_view name) {
     if (!Engine::RenderAssets::IsSafeName(file) || !Engine::RenderAssets::ReadText(file, text)) {
         Engine::Log::Error("Atlas '{0}' not found", name);
     } else {
-        const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+        nlohmann::json j;
+        Engine::ParseJson(text, j, file);  // a damaged file leaves an empty atlas, logged
         atlas = std::make_unique<AtlasPacker>();
         Engine::JsonSourceScope scope(file);
         Engine::JsonReadField(j, "atlasSize", atlas->atlasSize);

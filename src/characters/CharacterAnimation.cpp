@@ -1,6 +1,5 @@
 #include "characters/CharacterAnimation.h"
 
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -37,8 +36,8 @@ CharacterAnimation* CharacterAnimation::Add(std::unique_ptr<CharacterAnimation> 
 }
 
 bool CharacterAnimation::LoadLibrary(const std::string& path) {
-    std::ifstream in(path);
-    const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    nlohmann::json j;
+    if (!Engine::ReadJsonFile(path, j)) return false;
     if (!j.is_object() || !j.contains("animations") || !j["animations"].is_array()) {
         Engine::Log::Error("Can't read the animation library {0}", path);
         return false;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/io/Json.h"
 #include "engine/render/RenderAssets.h"
 #include "engine/render/Texture.h"
 
@@ -82,7 +84,13 @@ std::unordered_map<std::string, std::shared_ptr<Material>>& Cache() {
 bool ReadProperty(Material& m, const std::string& file, const std::string& key, const nlohmann::json& v) {
     const int id = Shader::PropertyToID(key);
     if (v.is_number()) {
-        m.SetFloat(id, v.get<float>());
+        float value = 0;
+        std::string error;
+        if (!JsonDetail::ReadChecked(v, value, error)) {
+            Log::Error("{0}: property '{1}' {2}", file, key, error);
+            return false;
+        }
+        m.SetFloat(id, value);
         return true;
     }
     if (v.is_string()) {
@@ -90,18 +98,22 @@ bool ReadProperty(Material& m, const std::string& file, const std::string& key, 
         if (t) m.SetTexture(id, t);
         return t != nullptr;
     }
-    if (v.is_array() && std::all_of(v.begin(), v.end(), [](const nlohmann::json& e) { return e.is_number(); })) {
-        if (v.size() == 3 || v.size() == 4) {
-            m.SetVector(id, {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.0f});
-            return true;
+    if (v.is_array() && (v.size() == 3 || v.size() == 4 || v.size() == 16)) {
+        std::vector<float> values;
+        std::string error;
+        if (!JsonDetail::ReadChecked(v, values, error)) {
+            Log::Error("{0}: property '{1}' {2}", file, key, error);
+            return false;
         }
-        if (v.size() == 16) {
+        if (values.size() == 16) {
             glm::mat4 mat;
             for (int c = 0; c < 4; ++c)
-                for (int r = 0; r < 4; ++r) mat[c][r] = v[static_cast<size_t>(c * 4 + r)].get<float>();
+                for (int r = 0; r < 4; ++r) mat[c][r] = values[static_cast<size_t>(c * 4 + r)];
             m.SetMatrix(id, mat);
-            return true;
+        } else {
+            m.SetVector(id, {values[0], values[1], values[2], values.size() == 4 ? values[3] : 1.0f});
         }
+        return true;
     }
     Log::Error("{0}: property '{1}' must be a number, 3, 4 or 16 numbers, or a texture name", file, key);
     return false;
@@ -114,21 +126,33 @@ std::shared_ptr<Material> LoadMaterial(const std::string& name) {
         Log::Error("Material '{0}' not found", name);
         return nullptr;
     }
-    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    nlohmann::json j;
+    if (!ParseJson(text, j, file)) return nullptr;
     if (!j.is_object()) {
         Log::Error("{0}: a material must be one JSON object", file);
         return nullptr;
     }
-    Shader* shader = Shader::Find(j.value("shader", std::string("Standard")));
+    std::string shaderName = "Standard";
+    ReadField(j, "shader", shaderName, file);
+    Shader* shader = Shader::Find(shaderName);
     if (!shader) return nullptr;
     auto m = std::make_shared<Material>(shader);
     m->SetName(name);
-    if (auto it = j.find("keywords"); it != j.end() && it->is_array())
-        for (const auto& k : *it)
-            if (k.is_string()) m->EnableKeyword(k.get<std::string>());
-    if (auto it = j.find("renderQueue"); it != j.end() && it->is_number_integer()) m->renderQueue = it->get<int>();
-    if (auto it = j.find("properties"); it != j.end() && it->is_object())
-        for (const auto& [key, value] : it->items()) ReadProperty(*m, file, key, value);
+    std::vector<std::string> keywords;
+    if (auto it = j.find("keywords"); it != j.end()) {
+        std::string error;
+        if (JsonDetail::ReadChecked(*it, keywords, error))
+            for (const auto& k : keywords) m->EnableKeyword(k);
+        else
+            Log::Error("{0}: field \"keywords\" {1}", file, error);
+    }
+    ReadField(j, "renderQueue", m->renderQueue, file);
+    if (auto it = j.find("properties"); it != j.end()) {
+        if (it->is_object())
+            for (const auto& [key, value] : it->items()) ReadProperty(*m, file, key, value);
+        else
+            Log::Error("{0}: field \"properties\" should be an object, found {1}", file, it->type_name());
+    }
     return m;
 }
 }  // namespace

@@ -253,6 +253,22 @@ TEST_F(RendererTest, MaterialFilesGiveEachValueItsType) {
     EXPECT_FALSE(Materials::Get("../materials/Belt"));
     EXPECT_FALSE(Materials::Get("Missing"));
     EXPECT_TRUE(log->Contains(LogLevel::Error, "Material 'Missing' not found"));
+
+    // Values of the wrong type or out of range: one error each, the defaults stay, nothing throws.
+    log->Clear();
+    auto wrong = Materials::Get("WrongTypes");
+    ASSERT_TRUE(wrong);
+    EXPECT_EQ(wrong->shader(), Shader::Find("Standard"));
+    EXPECT_TRUE(wrong->shaderKeywords().empty());
+    EXPECT_EQ(wrong->renderQueue, 2000);
+    EXPECT_FALSE(wrong->HasProperty("_Color"));
+    EXPECT_FALSE(wrong->HasProperty("_Glossiness"));
+    EXPECT_FLOAT_EQ(wrong->GetFloat(Shader::PropertyToID("_Metallic")), 0.5f);
+    for (const char* field : {"field \"shader\"", "field \"keywords\"", "field \"renderQueue\"", "property '_Color'", "property '_Glossiness'"})
+        EXPECT_EQ(log->Count(LogLevel::Error, std::string("materials/WrongTypes.json: ") + field), 1) << field;
+    EXPECT_EQ(log->CountLevel(LogLevel::Error), 5);
+    EXPECT_FALSE(Materials::Get("OutOfRange"));
+    EXPECT_EQ(log->Count(LogLevel::Error, "materials/OutOfRange.json: invalid JSON"), 1);
     Materials::Clear();
 }
 
