@@ -25,7 +25,7 @@ KERFUZZ_COMPONENT(BattlePassVidgetPanel);
 
 float LevelProgress(const BattlePassConfig& config, int season, int level, int points) {
     const int maxLevel = config.GetMaxLevel(season);
-    if (maxLevel == 0) return 0.0f;
+    if (maxLevel == 0 || level <= 0) return 0.0f;
     if (level >= maxLevel) return 1.0f;
     const int start = config.GetExpForLevel(season, level - 1);
     const int end = config.GetExpForLevel(season, level);
