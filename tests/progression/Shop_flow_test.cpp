@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Autopilot.h"
 #include "core/EventManager.h"
 #include "core/Events.h"
 #include "engine/core/Loop.h"
@@ -23,7 +24,10 @@
 #include "progression/SaveManager.h"
 #include "progression/ShopManager.h"
 #include "progression/SkinsManager.h"
+#include "core/LevelManager.h"
 #include "progression/TimeManager.h"
+#include "levels/TestCourse.h"
+#include "support/TestCourse.h"
 
 namespace {
 
@@ -258,6 +262,36 @@ TEST_F(ShopFlow, AQuestPaysOnlyWhenFinishedAndOnlyOnce) {
     Get<Kerfuzz::DailyQuests::DailyQuestsManager>().CreateQuests();
     EXPECT_EQ(updates, 1);
     Get<EventManager>().Unsubscribe<Kerfuzz::Event::DailyQuestUpdateEvent>(this);
+}
+
+TEST_F(ShopFlow, APlayedSessionCountsItsQuestsAndRaisesTheBattlePass) {
+    assetsDir_ = KerfuzzTest::TestCourseAssets((dataDir_ / "course").string()).string();
+    Run();
+    KerfuzzTest::UseTestCourse(game_->Get<Kerfuzz::Level::LevelConfig>());
+    // Tasks of the kinds a session counts.
+    auto& config = const_cast<Kerfuzz::DailyQuests::DailyQuestsConfig&>(Get<Kerfuzz::DailyQuests::DailyQuestsConfig>());
+    using Kerfuzz::DailyQuests::TypeDailyQuest;
+    config.DailyQuests = {{"play", TypeDailyQuest::PlaySession, 1, "", {{{Kerfuzz::Level::TypeReward::SoftMoney, 40}}}},
+                          {"rounds", TypeDailyQuest::WinRound, 9, "", {}},
+                          {"ads", TypeDailyQuest::WatchAd, 5, "", {}}};
+    config.CountDailyQuests = 3;
+    auto& quests = Get<Kerfuzz::DailyQuests::DailyQuestsManager>();
+    quests.CreateQuests();
+    ASSERT_TRUE(game_->LoadMainScene());
+    Kerfuzz::App::Autopilot pilot(game_->container(), Kerfuzz::App::Autopilot::Policy{}, 1);
+    for (int i = 0; i < 60 * 600 && !pilot.Done(); ++i) {
+        Engine::Loop::RunFrame(1.0f / 60);
+        pilot.Tick();
+    }
+    ASSERT_TRUE(pilot.Done());
+    EXPECT_EQ(quests.GetDailyQuestData("play")->Count, 1);
+    EXPECT_EQ(quests.GetDailyQuestData("rounds")->Count,
+              static_cast<int>(Get<Kerfuzz::Level::LevelManager>().WinLevels().size()));
+    EXPECT_GT(Get<Kerfuzz::BattlePass::BattlePassManager>().ExpCount(), 0);
+    const int soft = Economy().SoftMoney();
+    EXPECT_TRUE(quests.AccruingAwards("play"));
+    EXPECT_FALSE(quests.AccruingAwards("play"));
+    EXPECT_EQ(Economy().SoftMoney(), soft + 40);
 }
 
 TEST_F(ShopFlow, APaidPackIsDeliveredByItsStoreIdAndAWipeRestoresPacksAndNoAds) {
