@@ -1,0 +1,25 @@
+#pragma once
+// Expands an arena page into the scene data of a floor level:
+//   "kind": "hexagon" — stacked floors of hexagon tiles (one inactive template per floor, top floor
+//     first), each tile with its step and jump neighbours worked out from the layout, start positions
+//     on the top floor, a fall collider under everything;
+//   "kind": "party" — a round arena with an obstacle path across it, the obstacle templates, the
+//     difficulty curve, start positions, optional fruit cannons round the rim, a fall collider below.
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace KerfuzzTools {
+
+/// Layers: the navigation surface reads only kFloorLayer.
+constexpr int kFloorLayer = 0;
+constexpr int kObstacleLayer = 8;
+constexpr int kPropLayer = 9;
+
+class Arena {
+public:
+    /// The scene data of `page`; errors are written to `errors` (the result is then empty).
+    static nlohmann::json Expand(const nlohmann::json& page, std::vector<std::string>& errors);
+};
+
+}  // namespace KerfuzzTools
