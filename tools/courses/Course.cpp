@@ -215,6 +215,8 @@ private:
         // A back wall so nobody walks off behind the start.
         // A low back wall: nobody walks off behind the start, and the camera still sees over it.
         course_.push_back(Block(Name("StartWall"), {x_ - 0.5, y_ + 0.5, 0}, {1, 2, width + 0.5}, trim_));
+        // Low walls along the sides: the crowd at the start shoves, and nobody should drop out before the off.
+        Rails(Name("Start"), x_, x_ + length, width);
         starts_.clear();
         json grid = Grid("Race/", "StartPositions", x_ + 3.0, rows, cols, 1.35, (width - 1.6) / (cols - 1), starts_);
         race_.push_back(grid);
@@ -271,7 +273,7 @@ private:
     }
 
     void Gap(const json& s) {
-        const double length = s.value("length", 2.6);
+        const double length = s.value("length", 2.2);
         const double drop = s.value("drop", 0.0);  // the far side lies this much lower
         const double width = s.value("width", width_);
         const double from = x_, to = x_ + length;
@@ -385,7 +387,11 @@ private:
         const double cx = x_ + radius;
         // The floors on either side reach into the disc so that its round edge leaves no holes.
         const double overlap = radius - std::sqrt(std::max(0.0, radius * radius - width * width / 4)) + 0.3;
+        // A hair below the disc, so the two tops do not fight where they overlap.
+        y_ -= 0.03;
         Slab(Name("TurnIn"), x_, x_ + overlap, width, Paint(1), false);
+        Slab(Name("TurnOut"), x_ + 2 * radius - overlap, x_ + 2 * radius, width, Paint(1), false);
+        y_ += 0.03;
         const std::string name = Name("Turntable");
         json disc = Object(name, {cx, y_ - 0.3, 0}, {radius * 2, 0.3, radius * 2});
         disc["components"] = json::array({{{"type", "Rigidbody"}, {"isKinematic", true}, {"useGravity", false}},
@@ -406,7 +412,6 @@ private:
         }
         obstacles_.push_back(rider);
         props_.push_back(Prop(name + "Hub", "Cylinder", {cx, y_ + 0.15, 0}, {1.6, 0.15, 1.6}, trim_));
-        Slab(Name("TurnOut"), x_ + 2 * radius - overlap, x_ + 2 * radius, width, Paint(1), false);
         Walk(x_, x_ + 2 * radius, y_, y_, width);
         x_ += 2 * radius;
     }
