@@ -1,5 +1,7 @@
 #include "Arena.h"
 
+#include "../scenegen/SceneData.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -11,34 +13,8 @@ namespace KerfuzzTools {
 
 namespace {
 
-using json = nlohmann::json;
-using Vec = std::array<double, 3>;
-using Color = std::array<double, 4>;
+using namespace SceneData;
 
-constexpr double kPi = 3.14159265358979323846;
-
-double R4(double v) {
-    const double r = std::round(v * 10000.0) / 10000.0;
-    return r == 0.0 ? 0.0 : r;
-}
-json J(const Vec& v) { return json::array({R4(v[0]), R4(v[1]), R4(v[2])}); }
-json JC(const Color& c) { return json::array({R4(c[0]), R4(c[1]), R4(c[2]), R4(c[3])}); }
-
-json Object(const std::string& name, const Vec& position, const Vec& scale = {1, 1, 1}, const Vec& rotation = {0, 0, 0}) {
-    json o = {{"name", name}, {"position", J(position)}};
-    if (rotation != Vec{0, 0, 0}) o["rotation"] = J(rotation);
-    if (scale != Vec{1, 1, 1}) o["scale"] = J(scale);
-    return o;
-}
-json Renderer(const char* mesh, const Color& color, bool shadows = true) {
-    return {{"type", "MeshRenderer"}, {"mesh", mesh}, {"color", JC(color)}, {"castShadows", shadows}};
-}
-json Block(const std::string& name, const Vec& center, const Vec& size, const Color& color, int layer) {
-    json o = Object(name, center, size);
-    if (layer != 0) o["layer"] = layer;
-    o["components"] = json::array({{{"type", "BoxCollider"}}, Renderer("Cube", color)});
-    return o;
-}
 json Prop(const std::string& name, const char* mesh, const Vec& center, const Vec& size, const Color& color,
           bool shadows = false) {
     json o = Object(name, center, size);
@@ -46,25 +22,6 @@ json Prop(const std::string& name, const char* mesh, const Vec& center, const Ve
     o["components"] = json::array({Renderer(mesh, color, shadows)});
     return o;
 }
-json Trigger(const std::string& name, const Vec& center, const Vec& size, json component) {
-    json o = Object(name, center, size);
-    o["layer"] = kPropLayer;
-    o["components"] = json::array({{{"type", "BoxCollider"}, {"isTrigger", true}}, std::move(component)});
-    return o;
-}
-json Group(const std::string& name, json children) {
-    json g = Object(name, {0, 0, 0});
-    g["children"] = std::move(children);
-    return g;
-}
-Color ReadColor(const json& j, const Color& fallback) {
-    if (!j.is_array() || j.size() < 3) return fallback;
-    return {j[0].get<double>(), j[1].get<double>(), j[2].get<double>(), j.size() > 3 ? j[3].get<double>() : 1.0};
-}
-Color Mix(const Color& a, const Color& b, double t) {
-    return {a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, a[2] + (b[2] - a[2]) * t, 1.0};
-}
-
 /// A prism of `sides` corners round the vertical axis, corner radius `radius`, from y0 to y1, as a
 /// triangle mesh collider (corner 0 on +x, like the HexPrism and Cylinder meshes).
 json PrismCollider(int sides, double radius, double y0, double y1) {
@@ -82,24 +39,6 @@ json PrismCollider(int sides, double radius, double y0, double y1) {
         for (int k : {0, a, b, 1, d, c, a, c, b, b, c, d}) indices.push_back(k);
     }
     return {{"type", "MeshCollider"}, {"vertices", vertices}, {"indices", indices}};
-}
-
-json Environment(const json& page, const Vec& sunAt) {
-    const json sky = page.value("sky", json::object());
-    json environment = {{"type", "RenderEnvironment"},
-                        {"skyTop", JC(ReadColor(sky.value("top", json()), {0.3, 0.55, 0.95, 1}))},
-                        {"skyHorizon", JC(ReadColor(sky.value("horizon", json()), {0.8, 0.9, 1, 1}))},
-                        {"skyBottom", JC(ReadColor(sky.value("bottom", json()), {0.55, 0.75, 0.9, 1}))},
-                        {"ambientLight", JC(ReadColor(sky.value("ambient", json()), {0.5, 0.5, 0.56, 1}))}};
-    json sun = Object("Sun", sunAt, {1, 1, 1}, {50, -30, 0});
-    sun["components"] = json::array({{{"type", "Light"},
-                                      {"color", JC(Color{1, 0.96, 0.9, 1})},
-                                      {"intensity", 1.1},
-                                      {"shadows", true},
-                                      {"shadowStrength", 0.55},
-                                      {"shadowDistance", 60}},
-                                     environment});
-    return sun;
 }
 
 /// Far scenery for colour and depth: a ground far below, islands and clouds round the level.
@@ -258,7 +197,7 @@ json Hexagons(const json& page, std::vector<std::string>& errors) {
                                              {"floorParent", "Floors"},
                                              {"navMeshBuilder", "Floors"}}});
     objects.push_back(controller);
-    objects.push_back(Environment(page, {0, 20, 0}));
+    objects.push_back(Sun(page, {0, 20, 0}));
     objects.push_back(Group("Scenery", Scenery(page, reach, bottom, 0, palette)));
     objects.push_back(Hud());
     return {{"generatedFrom", page.value("name", "")},
@@ -430,7 +369,7 @@ json Party(const json& page, std::vector<std::string>& errors) {
                                              {"obstacleParrent", "Party/Obstacles"},
                                              {"spawnTimeDifficly", {{"keys", curve}}}}});
     objects.push_back(controller);
-    objects.push_back(Environment(page, {0, 20, 0}));
+    objects.push_back(Sun(page, {0, 20, 0}));
     objects.push_back(Group("Scenery", Scenery(page, radius, -2, 0, palette)));
     objects.push_back(Hud());
     return {{"generatedFrom", page.value("name", "")},

@@ -11,10 +11,9 @@
 
 namespace KerfuzzTools {
 
-/// Layers: the navigation surface reads only kFloorLayer.
+/// The floor's layer, the only one the navigation surface reads (obstacles, props and triggers have
+/// layers of their own, see SceneData).
 constexpr int kFloorLayer = 0;
-constexpr int kObstacleLayer = 8;
-constexpr int kPropLayer = 9;
 
 class Arena {
 public:

@@ -1,5 +1,7 @@
 #include "Course.h"
 
+#include "../scenegen/SceneData.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -10,38 +12,7 @@ namespace KerfuzzTools {
 
 namespace {
 
-using json = nlohmann::json;
-using Vec = std::array<double, 3>;
-using Color = std::array<double, 4>;
-
-constexpr double kPi = 3.14159265358979323846;
-
-double R4(double v) {
-    const double r = std::round(v * 10000.0) / 10000.0;
-    return r == 0.0 ? 0.0 : r;  // no "-0.0" in the data
-}
-json J(const Vec& v) { return json::array({R4(v[0]), R4(v[1]), R4(v[2])}); }
-json JC(const Color& c) { return json::array({R4(c[0]), R4(c[1]), R4(c[2]), R4(c[3])}); }
-
-json Object(const std::string& name, const Vec& position, const Vec& scale = {1, 1, 1}, const Vec& rotation = {0, 0, 0}) {
-    json o = {{"name", name}, {"position", J(position)}};
-    if (rotation != Vec{0, 0, 0}) o["rotation"] = J(rotation);
-    if (scale != Vec{1, 1, 1}) o["scale"] = J(scale);
-    return o;
-}
-
-json Renderer(const char* mesh, const Color& color, bool shadows = true) {
-    return {{"type", "MeshRenderer"}, {"mesh", mesh}, {"color", JC(color)}, {"castShadows", shadows}};
-}
-
-/// A solid box: collider and look.
-json Block(const std::string& name, const Vec& center, const Vec& size, const Color& color, int layer = kCourseLayer,
-           const Vec& rotation = {0, 0, 0}) {
-    json o = Object(name, center, size, rotation);
-    if (layer != 0) o["layer"] = layer;
-    o["components"] = json::array({{{"type", "BoxCollider"}}, Renderer("Cube", color)});
-    return o;
-}
+using namespace SceneData;
 
 /// A look without a collider (props, far scenery).
 json Prop(const std::string& name, const char* mesh, const Vec& center, const Vec& size, const Color& color,
@@ -49,14 +20,6 @@ json Prop(const std::string& name, const char* mesh, const Vec& center, const Ve
     json o = Object(name, center, size, rotation);
     o["layer"] = kPropLayer;
     o["components"] = json::array({Renderer(mesh, color, shadows)});
-    return o;
-}
-
-/// An invisible trigger volume carrying `component` (the box is the object's scale).
-json Trigger(const std::string& name, const Vec& center, const Vec& size, json component) {
-    json o = Object(name, center, size);
-    o["layer"] = kPropLayer;
-    o["components"] = json::array({{{"type", "BoxCollider"}, {"isTrigger", true}}, std::move(component)});
     return o;
 }
 
@@ -76,15 +39,6 @@ json DiscCollider(int sides = 32) {
         for (int k : {0, b, a, a, b, d, a, d, c}) indices.push_back(k);
     }
     return {{"type", "MeshCollider"}, {"vertices", vertices}, {"indices", indices}};
-}
-
-Color Mix(const Color& a, const Color& b, double t) {
-    return {a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, a[2] + (b[2] - a[2]) * t, 1.0};
-}
-
-Color ReadColor(const json& j, const Color& fallback) {
-    if (!j.is_array() || j.size() < 3) return fallback;
-    return {j[0].get<double>(), j[1].get<double>(), j[2].get<double>(), j.size() > 3 ? j[3].get<double>() : 1.0};
 }
 
 /// Walkable stretch of the course, for the bots' clouds and the drop trigger below everything.
@@ -579,12 +533,6 @@ private:
         return out;
     }
 
-    json Group(const std::string& name, json children) {
-        json g = Object(name, {0, 0, 0});
-        g["children"] = std::move(children);
-        return g;
-    }
-
     json Scenery() {
         json out = json::array();
         const Color sea = ReadColor(page_.value("ground", json()), {0.35, 0.75, 0.55, 1});
@@ -661,20 +609,7 @@ private:
                                             {"agentClimb", 0.45},
                                             {"agentSlope", 40}}});
 
-        const json sky = page_.value("sky", json::object());
-        json environment = {{"type", "RenderEnvironment"},
-                            {"skyTop", JC(ReadColor(sky.value("top", json()), {0.3, 0.55, 0.95, 1}))},
-                            {"skyHorizon", JC(ReadColor(sky.value("horizon", json()), {0.8, 0.9, 1, 1}))},
-                            {"skyBottom", JC(ReadColor(sky.value("bottom", json()), {0.55, 0.75, 0.9, 1}))},
-                            {"ambientLight", JC(ReadColor(sky.value("ambient", json()), {0.5, 0.5, 0.56, 1}))}};
-        json sun = Object("Sun", {0, 20, 0}, {1, 1, 1}, {50, -30, 0});
-        sun["components"] = json::array({{{"type", "Light"},
-                                          {"color", JC(Color{1, 0.96, 0.9, 1})},
-                                          {"intensity", 1.1},
-                                          {"shadows", true},
-                                          {"shadowStrength", 0.55},
-                                          {"shadowDistance", 60}},
-                                         environment});
+        const json sun = Sun(page_, {0, 20, 0});
 
         json starts = json::array();
         for (const std::string& path : starts_) starts.push_back(path);

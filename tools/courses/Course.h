@@ -10,11 +10,9 @@
 
 namespace KerfuzzTools {
 
-/// Layers of the course objects. The navigation surface reads only kCourseLayer: moving obstacles,
-/// props and triggers stay out of the walkable mesh.
+/// The walkable floor's layer, the only one the navigation surface reads (moving obstacles, props and
+/// triggers have layers of their own, see SceneData).
 constexpr int kCourseLayer = 0;
-constexpr int kObstacleLayer = 8;
-constexpr int kPropLayer = 9;
 
 class Course {
 public:

@@ -2,58 +2,13 @@
 // scene generated/scenes/<scene>.json (the page's "scene", by default Level_<Name>).
 //
 // Usage: kz_course_generator COURSES_DIR OUTPUT_DIR
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
 #include <string>
-#include <vector>
 
+#include "../scenegen/SceneData.h"
 #include "Course.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s COURSES_DIR OUTPUT_DIR\n", argv[0]);
-        return 2;
-    }
-    namespace fs = std::filesystem;
-    const fs::path out = fs::path(argv[2]) / "scenes";
-    std::error_code ec;
-    fs::create_directories(out, ec);
-    if (ec) {
-        std::fprintf(stderr, "can't create %s: %s\n", out.c_str(), ec.message().c_str());
-        return 1;
-    }
-    std::vector<fs::path> pages;
-    for (const auto& entry : fs::directory_iterator(argv[1], ec))
-        if (entry.path().extension() == ".json") pages.push_back(entry.path());
-    if (ec || pages.empty()) {
-        std::fprintf(stderr, "no course pages in %s\n", argv[1]);
-        return 1;
-    }
-    int failures = 0;
-    for (const fs::path& path : pages) {
-        nlohmann::json page;
-        try {
-            std::ifstream in(path);
-            page = nlohmann::json::parse(in);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "%s: %s\n", path.c_str(), e.what());
-            ++failures;
-            continue;
-        }
-        const std::string stem = path.stem().string();
-        if (!page.contains("name")) page["name"] = stem;
-        const std::string scene = page.value("scene", "Level_" + stem);
-        std::vector<std::string> errors;
-        const nlohmann::json data = KerfuzzTools::Course::Expand(page, errors);
-        if (!errors.empty()) {
-            for (const auto& e : errors) std::fprintf(stderr, "%s: %s\n", path.c_str(), e.c_str());
-            ++failures;
-            continue;
-        }
-        std::ofstream(out / (scene + ".json")) << data.dump(1) << "\n";
-        std::printf("%s: %s, %.0f units\n", stem.c_str(), scene.c_str(), data.value("courseLength", 0.0));
-    }
-    return failures ? 1 : 0;
+    return KerfuzzTools::SceneData::ExpandPages(argc, argv, "COURSES", KerfuzzTools::Course::Expand, [](const auto& data) {
+        return std::to_string(static_cast<int>(data.value("courseLength", 0.0))) + " units";
+    });
 }
