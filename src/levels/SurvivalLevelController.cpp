@@ -39,11 +39,14 @@ void SurvivalLevelController::Start() {
     }
     _dropListener = fallCollider->OnCharacterDrop.AddListener([this](Character::ICharacter* c) { OnCharacterDrop(c); });
     _listening = true;
+    _fallColliderObject = fallCollider->gameObject().id();
     fallCollider->gameObject().SetActive(false);
 }
 
 void SurvivalLevelController::OnDestroy() {
-    if (_listening && fallCollider && !fallCollider->IsDestroyed()) fallCollider->OnCharacterDrop.RemoveListener(_dropListener);
+    // An unloading scene may have freed the fall collider already: ask the world, not the collider.
+    if (_listening && fallCollider && Engine::World::Get().IsAlive(_fallColliderObject) && !fallCollider->IsDestroyed())
+        fallCollider->OnCharacterDrop.RemoveListener(_dropListener);
     _listening = false;
 }
 

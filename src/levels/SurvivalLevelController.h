@@ -58,6 +58,7 @@ protected:
 private:
     int _dropListener = 0;
     bool _listening = false;
+    uint64_t _fallColliderObject = 0;
 };
 
 }  // namespace Kerfuzz::Level

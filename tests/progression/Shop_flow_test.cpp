@@ -98,7 +98,8 @@ TEST_F(ShopFlow, TheOfferIsDrawnOnceForARotationAndRedrawnWhenItsStoredEndHasPas
 
     // Everything but three candidates opened, one of them a pack's and one a battle-pass prize:
     // the next rotation can only offer the third.
-    for (const auto& id : config.AvailablePurchaseSkinIds)
+    // (A restart builds the settings anew: read them again.)
+    for (const auto& id : Get<Kerfuzz::Shop::ProductConfig>().AvailablePurchaseSkinIds)
         if (id != "BodyRed" && id != "BodyLava" && id != "FaceNinja")
             Get<Kerfuzz::Skins::SkinsManager>().TryOpenSkin(id);
     Shop().SaveData()->DateTimeUpdate = now.AddSeconds(-1);
