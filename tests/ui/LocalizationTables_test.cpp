@@ -53,29 +53,46 @@ struct Term {
 
 class LocalizationTablesTest : public ::testing::Test {
 protected:
+    // A failure while the whole suite loads would only skip its tests, so what goes wrong is
+    // collected here and fails every test instead.
     static void SetUpTestSuite() {
+        auto problem = [](std::string text) { problems_.push_back(std::move(text)); };
         for (const auto& entry : fs::directory_iterator(kAssets / "localization")) {
             if (entry.path().extension() != ".csv") continue;
             std::vector<Engine::CsvReader::Row> rows;
             std::string error;
             const std::string name = entry.path().filename().string();
-            ASSERT_TRUE(Engine::CsvReader::Parse(ReadAll(entry.path()), rows, error)) << name << ": " << error;
-            ASSERT_FALSE(rows.empty()) << name;
-            ASSERT_EQ(rows[0].size(), kLanguages.size() + 1) << name;
-            EXPECT_EQ(rows[0][0], "Key") << name;
-            EXPECT_EQ(std::vector<std::string>(rows[0].begin() + 1, rows[0].end()), kLanguages) << name;
+            if (!Engine::CsvReader::Parse(ReadAll(entry.path()), rows, error)) {
+                problem(name + ": " + error);
+                continue;
+            }
+            if (rows.empty() || rows[0].size() != kLanguages.size() + 1) {
+                problem(name + ": the header row should be Key and one column per language");
+                continue;
+            }
+            if (rows[0][0] != "Key" || std::vector<std::string>(rows[0].begin() + 1, rows[0].end()) != kLanguages)
+                problem(name + ": the header row names other columns");
             for (size_t r = 1; r < rows.size(); ++r) {
                 const auto& row = rows[r];
-                ASSERT_EQ(row.size(), rows[0].size()) << name << " row " << r;
+                if (row.size() != rows[0].size()) {
+                    problem(name + " row " + std::to_string(r) + ": " + std::to_string(row.size()) + " cells");
+                    continue;
+                }
                 const auto [it, fresh] = terms_.try_emplace(row[0], Term{name, {row.begin() + 1, row.end()}});
-                EXPECT_TRUE(fresh) << row[0] << " is in " << name << " and in " << it->second.file;
+                if (!fresh) problem(row[0] + " is in " + name + " and in " + it->second.file);
             }
         }
-        ASSERT_FALSE(terms_.empty());
+        if (terms_.empty()) problem("no terms at all");
+    }
+    void SetUp() override {
+        for (const auto& p : problems_) ADD_FAILURE() << p;
+        ASSERT_TRUE(problems_.empty());
     }
     static std::map<std::string, Term> terms_;
+    static std::vector<std::string> problems_;
 };
 
+std::vector<std::string> LocalizationTablesTest::problems_;
 std::map<std::string, Term> LocalizationTablesTest::terms_;
 
 // The {n} places a text uses.
