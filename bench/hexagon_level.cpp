@@ -1,0 +1,147 @@
+// The shipped hexagon level with 60 characters (the player and 59 bots chasing their agents from tile
+// to tile), played through the real game flow headless.
+//
+//   BM_HexLevelFrame      one whole 60 Hz game frame once the level runs (bots, tiles vanishing,
+//                         physics, navigation, HUD, routines) against Bullet's own stepSimulation of
+//                         copies of the same bodies, moving the same way, in the same frames; the copies
+//                         are taken again after every frame as tiles vanish; counters: both times and their
+//                         ratio
+//   BM_HexNavRebuild      the navigation mesh rebuilt over the level's floors; counter: ms per floor
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+
+#include "BulletTwin.h"
+#include "app/Composition.h"
+#include "core/GameManager.h"
+#include "core/LevelConfig.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Loop.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/nav/NavMeshSurface.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/ui/Button.h"
+#include "levels/hexagon/HexLevelController.h"
+#include "presentation/InfoLevelWindow.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr float kFrame = 1.0f / 60;
+
+template <class T>
+T* FindOne() {
+    for (Engine::GameObject* go : Engine::World::Get().AllObjects())
+        if (!go->IsDestroyed())
+            if (auto* c = go->GetComponent<T>()) return c;
+    return nullptr;
+}
+
+/// The game on a data folder of its own, the hexagon level opened alone with 60 characters and started.
+class HexGame {
+public:
+    HexGame() {
+        Engine::Log::SetLevel(Engine::LogLevel::Error);
+        dir_ = std::filesystem::temp_directory_path() / ("kerfuzz_bench_hex_" + std::to_string(getpid()));
+        std::filesystem::remove_all(dir_);
+        Kerfuzz::App::Composition::Options o;
+        o.dataDir = dir_.string();
+        o.assetsDir = KERFUZZ_ASSETS_DIR;
+        game_ = std::make_unique<Kerfuzz::App::Composition>(o);
+        game_->LoadMainScene();
+        for (auto& s : game_->Get<Kerfuzz::Level::LevelConfig>().LevelSoloInfos)
+            if (s.IdLevel == "hex_sky") s.MaxChar = 60;
+        auto& gm = game_->Get<Kerfuzz::Game::GameManager>();
+        gm.SetGameMode(Kerfuzz::Game::GameMode::SoloMap);
+        gm.StartLevel("hex_sky");
+        for (int i = 0; i < 60 * 30; ++i) {
+            Engine::Loop::RunFrame(kFrame);
+            auto* info = FindOne<Kerfuzz::UI::InfoLevelWindow>();
+            if (info && info->CanClose()) {
+                info->CloseButton->Press();
+                break;
+            }
+        }
+        hex_ = FindOne<Kerfuzz::Level::HexLevelController>();
+        for (int i = 0; i < 60 * 8 && hex_ && hex_->state() != Kerfuzz::Level::BaseLevelController::State::Running; ++i)
+            Engine::Loop::RunFrame(kFrame);
+    }
+    ~HexGame() {
+        game_.reset();
+        Kerfuzz::App::ResetEngine();
+        std::filesystem::remove_all(dir_);
+    }
+    Kerfuzz::Level::HexLevelController* hex_ = nullptr;
+
+private:
+    std::filesystem::path dir_;
+    std::unique_ptr<Kerfuzz::App::Composition> game_;
+};
+
+void BM_HexLevelFrame(benchmark::State& state) {
+    HexGame game;
+    if (!game.hex_ || game.hex_->state() != Kerfuzz::Level::BaseLevelController::State::Running) {
+        state.SkipWithError("the hexagon level did not start");
+        return;
+    }
+    std::unique_ptr<KerfuzzBench::BulletTwin> twin;
+    double gameSeconds = 0, bulletSeconds = 0, pending = 0;
+    int64_t frames = 0;
+    const double fixed = Engine::Time::fixedDeltaTime();
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        Engine::Loop::RunFrame(kFrame);
+        gameSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        // Vanished tiles take their shapes with them: the copies are taken again after every frame.
+        twin = std::make_unique<KerfuzzBench::BulletTwin>(Engine::detail::PhysicsWorld::Get().bt());
+        twin->Prime();
+        // A fresh world has no time left over: it is handed exactly the fixed steps the game took.
+        pending += kFrame;
+        const int steps = static_cast<int>(pending / fixed);
+        pending -= steps * fixed;
+        t0 = Clock::now();
+        if (steps > 0) twin->Step(static_cast<float>(steps * fixed + 1e-5));
+        bulletSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        ++frames;
+    }
+    const double frameUs = 1e6 * gameSeconds / static_cast<double>(frames);
+    const double bulletUs = 1e6 * bulletSeconds / static_cast<double>(frames);
+    state.counters["frame_us"] = frameUs;
+    state.counters["bullet_us"] = bulletUs;
+    state.counters["frame_per_bullet"] = frameUs / bulletUs;
+    state.counters["bodies"] = twin->bodies();
+    state.counters["tiles"] = static_cast<double>(game.hex_->Tiles().size());
+}
+
+void BM_HexNavRebuild(benchmark::State& state) {
+    HexGame game;
+    Engine::NavMeshSurface* surface = game.hex_ ? game.hex_->navMeshBuilder : nullptr;
+    if (!surface) {
+        state.SkipWithError("the hexagon level has no navigation surface");
+        return;
+    }
+    double ms = 0;
+    int64_t builds = 0;
+    for (auto _ : state) {
+        surface->BuildNavMesh();
+        ms += surface->lastBuildMilliseconds();
+        ++builds;
+    }
+    const int floors = std::max(1, game.hex_->FloorsBuilt());
+    state.counters["build_ms"] = ms / static_cast<double>(builds);
+    state.counters["ms_per_floor"] = ms / static_cast<double>(builds) / floors;
+    state.counters["floors"] = floors;
+    state.counters["first_build_ms"] = game.hex_->NavBuildMilliseconds();
+}
+
+}  // namespace
+
+BENCHMARK(BM_HexLevelFrame)->Unit(benchmark::kMicrosecond)->Iterations(600);
+BENCHMARK(BM_HexNavRebuild)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+BENCHMARK_MAIN();
