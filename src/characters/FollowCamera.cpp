@@ -12,6 +12,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 
 namespace Kerfuzz::Character {
@@ -68,7 +69,11 @@ float FollowCamera::Unobstructed(const glm::vec3& pivot, const glm::vec3& back, 
                                          blockingLayers, Engine::QueryTriggerInteraction::Ignore))
             return wanted;
         const bool own = target && hit.collider && hit.collider->transform().IsChildOf(*target);
-        if (!own) return std::max(0.0f, travelled + hit.distance - kWallMargin);
+        // Other characters, fruit and balls move through the shot: pulling the camera in front of
+        // every one of them would jam it into the crowd. Only the course itself blocks the view.
+        const Engine::Rigidbody* body = hit.collider ? hit.collider->attachedRigidbody() : nullptr;
+        const bool moving = body && !body->isKinematic();
+        if (!own && !moving) return std::max(0.0f, travelled + hit.distance - kWallMargin);
         // Starting inside the own collider makes the next sweep ignore it.
         travelled += hit.distance + blockingRadius;
     }
