@@ -77,8 +77,6 @@ std::vector<Color> Palette(const json& page) {
     return palette;
 }
 
-json Hud() { return {{"prefab", "LevelHud"}, {"name", "LevelHud"}}; }
-
 // ---- hexagon floors --------------------------------------------------------------------------------
 
 /// Axial coordinates of a flat-topped hexagon grid.
@@ -188,9 +186,9 @@ json Hexagons(const json& page, std::vector<std::string>& errors) {
 
     json hexPrefabs = json::array();
     for (int f = 0; f < floors; ++f) hexPrefabs.push_back("HexFloor" + std::to_string(f));
+    // No HUD of its own: the controller brings the standard one.
     json controller = Object("LevelController", {0, 0, 0});
     controller["components"] = json::array({{{"type", "HexLevelController"},
-                                             {"LevelUI", "LevelHud"},
                                              {"fallCollider", "Hex/Fall"},
                                              {"startPositions", starts},
                                              {"hexPrefabs", hexPrefabs},
@@ -199,7 +197,6 @@ json Hexagons(const json& page, std::vector<std::string>& errors) {
     objects.push_back(controller);
     objects.push_back(Sun(page, {0, 20, 0}));
     objects.push_back(Group("Scenery", Scenery(page, reach, bottom, 0, palette)));
-    objects.push_back(Hud());
     return {{"generatedFrom", page.value("name", "")},
             {"kind", "hexagon"},
             {"startPositions", starts.size()},
@@ -359,9 +356,9 @@ json Party(const json& page, std::vector<std::string>& errors) {
     if (!cannons.empty()) objects.push_back(Group("Cannons", cannons));
 
     json curve = page.value("curve", json::array({json::array({0, 25}), json::array({90, 8})}));
+    // No HUD of its own: the controller brings the standard one.
     json controller = Object("LevelController", {0, 0, 0});
     controller["components"] = json::array({{{"type", "PartyLevelController"},
-                                             {"LevelUI", "LevelHud"},
                                              {"fallCollider", "Party/Fall"},
                                              {"startPositions", starts},
                                              {"wayPoints", wayPoints},
@@ -371,7 +368,6 @@ json Party(const json& page, std::vector<std::string>& errors) {
     objects.push_back(controller);
     objects.push_back(Sun(page, {0, 20, 0}));
     objects.push_back(Group("Scenery", Scenery(page, radius, -2, 0, palette)));
-    objects.push_back(Hud());
     return {{"generatedFrom", page.value("name", "")},
             {"kind", "party"},
             {"startPositions", starts.size()},
