@@ -1,6 +1,9 @@
-// The shipped hexagon level with 60 characters (the player and 59 bots chasing their agents from tile
-// to tile), played through the real game flow headless.
+// Shipped levels with 60 characters (the player idle, 59 bots), played through the real game flow
+// headless: a hexagon level (bots chasing their agents from tile to tile) and a race course.
 //
+//   BM_RaceLevelFrame     one whole 60 Hz frame of the race (bots on their agents, movement, ground
+//                         probe, moving platforms, cannons and fruit, checkpoints, HUD, routines) against
+//                         Bullet's own stepSimulation of copies of the same bodies in the same frames
 //   BM_HexLevelFrame      one whole 60 Hz game frame once the level runs (bots, tiles vanishing,
 //                         physics, navigation, HUD, routines) against Bullet's own stepSimulation of
 //                         copies of the same bodies, moving the same way, in the same frames; the copies
@@ -12,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <unistd.h>
 
 #include "BulletTwin.h"
@@ -26,6 +30,7 @@
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/ui/Button.h"
+#include "levels/BaseLevelController.h"
 #include "levels/hexagon/HexLevelController.h"
 #include "presentation/InfoLevelWindow.h"
 
@@ -42,12 +47,12 @@ T* FindOne() {
     return nullptr;
 }
 
-/// The game on a data folder of its own, the hexagon level opened alone with 60 characters and started.
-class HexGame {
+/// The game on a data folder of its own, one level opened alone with 60 characters and started.
+class PlayedLevel {
 public:
-    HexGame() {
+    explicit PlayedLevel(const std::string& levelId) {
         Engine::Log::SetLevel(Engine::LogLevel::Error);
-        dir_ = std::filesystem::temp_directory_path() / ("kerfuzz_bench_hex_" + std::to_string(getpid()));
+        dir_ = std::filesystem::temp_directory_path() / ("kerfuzz_bench_" + levelId + "_" + std::to_string(getpid()));
         std::filesystem::remove_all(dir_);
         Kerfuzz::App::Composition::Options o;
         o.dataDir = dir_.string();
@@ -55,10 +60,10 @@ public:
         game_ = std::make_unique<Kerfuzz::App::Composition>(o);
         game_->LoadMainScene();
         for (auto& s : game_->Get<Kerfuzz::Level::LevelConfig>().LevelSoloInfos)
-            if (s.IdLevel == "hex_sky") s.MaxChar = 60;
+            if (s.IdLevel == levelId) s.MaxChar = 60;
         auto& gm = game_->Get<Kerfuzz::Game::GameManager>();
         gm.SetGameMode(Kerfuzz::Game::GameMode::SoloMap);
-        gm.StartLevel("hex_sky");
+        gm.StartLevel(levelId);
         for (int i = 0; i < 60 * 30; ++i) {
             Engine::Loop::RunFrame(kFrame);
             auto* info = FindOne<Kerfuzz::UI::InfoLevelWindow>();
@@ -67,26 +72,27 @@ public:
                 break;
             }
         }
-        hex_ = FindOne<Kerfuzz::Level::HexLevelController>();
-        for (int i = 0; i < 60 * 8 && hex_ && hex_->state() != Kerfuzz::Level::BaseLevelController::State::Running; ++i)
-            Engine::Loop::RunFrame(kFrame);
+        level_ = FindOne<Kerfuzz::Level::BaseLevelController>();
+        for (int i = 0; i < 60 * 8 && level_ && !running(); ++i) Engine::Loop::RunFrame(kFrame);
     }
-    ~HexGame() {
+    ~PlayedLevel() {
         game_.reset();
         Kerfuzz::App::ResetEngine();
         std::filesystem::remove_all(dir_);
     }
-    Kerfuzz::Level::HexLevelController* hex_ = nullptr;
+    bool running() const { return level_ && level_->state() == Kerfuzz::Level::BaseLevelController::State::Running; }
+    Kerfuzz::Level::BaseLevelController* level_ = nullptr;
 
 private:
     std::filesystem::path dir_;
     std::unique_ptr<Kerfuzz::App::Composition> game_;
 };
 
-void BM_HexLevelFrame(benchmark::State& state) {
-    HexGame game;
-    if (!game.hex_ || game.hex_->state() != Kerfuzz::Level::BaseLevelController::State::Running) {
-        state.SkipWithError("the hexagon level did not start");
+/// Game frames against Bullet stepping copies of the same bodies. Copies are taken again after every
+/// frame (untimed), as tiles vanish and fruit come and go.
+void FramesAgainstBullet(benchmark::State& state, PlayedLevel& game) {
+    if (!game.running()) {
+        state.SkipWithError("the level did not start");
         return;
     }
     std::unique_ptr<KerfuzzBench::BulletTwin> twin;
@@ -97,7 +103,6 @@ void BM_HexLevelFrame(benchmark::State& state) {
         auto t0 = Clock::now();
         Engine::Loop::RunFrame(kFrame);
         gameSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
-        // Vanished tiles take their shapes with them: the copies are taken again after every frame.
         twin = std::make_unique<KerfuzzBench::BulletTwin>(Engine::detail::PhysicsWorld::Get().bt());
         twin->Prime();
         // A fresh world has no time left over: it is handed exactly the fixed steps the game took.
@@ -114,13 +119,27 @@ void BM_HexLevelFrame(benchmark::State& state) {
     state.counters["frame_us"] = frameUs;
     state.counters["bullet_us"] = bulletUs;
     state.counters["frame_per_bullet"] = frameUs / bulletUs;
-    state.counters["bodies"] = twin->bodies();
-    state.counters["tiles"] = static_cast<double>(game.hex_->Tiles().size());
+    // Simulated seconds per wall second, the game's against Bullet's alone on the same bodies.
+    state.counters["sim_rate_vs_bullet"] = bulletUs / frameUs;
+    state.counters["bodies"] = twin ? twin->bodies() : 0;
+}
+
+void BM_RaceLevelFrame(benchmark::State& state) {
+    PlayedLevel game("race_meadow");
+    FramesAgainstBullet(state, game);
+}
+
+void BM_HexLevelFrame(benchmark::State& state) {
+    PlayedLevel game("hex_sky");
+    FramesAgainstBullet(state, game);
+    if (auto* hex = dynamic_cast<Kerfuzz::Level::HexLevelController*>(game.level_))
+        state.counters["tiles"] = static_cast<double>(hex->Tiles().size());
 }
 
 void BM_HexNavRebuild(benchmark::State& state) {
-    HexGame game;
-    Engine::NavMeshSurface* surface = game.hex_ ? game.hex_->navMeshBuilder : nullptr;
+    PlayedLevel game("hex_sky");
+    auto* hex = dynamic_cast<Kerfuzz::Level::HexLevelController*>(game.level_);
+    Engine::NavMeshSurface* surface = hex ? hex->navMeshBuilder : nullptr;
     if (!surface) {
         state.SkipWithError("the hexagon level has no navigation surface");
         return;
@@ -132,15 +151,16 @@ void BM_HexNavRebuild(benchmark::State& state) {
         ms += surface->lastBuildMilliseconds();
         ++builds;
     }
-    const int floors = std::max(1, game.hex_->FloorsBuilt());
+    const int floors = std::max(1, hex->FloorsBuilt());
     state.counters["build_ms"] = ms / static_cast<double>(builds);
     state.counters["ms_per_floor"] = ms / static_cast<double>(builds) / floors;
     state.counters["floors"] = floors;
-    state.counters["first_build_ms"] = game.hex_->NavBuildMilliseconds();
+    state.counters["first_build_ms"] = hex->NavBuildMilliseconds();
 }
 
 }  // namespace
 
+BENCHMARK(BM_RaceLevelFrame)->Unit(benchmark::kMicrosecond)->Iterations(600);
 BENCHMARK(BM_HexLevelFrame)->Unit(benchmark::kMicrosecond)->Iterations(600);
 BENCHMARK(BM_HexNavRebuild)->Unit(benchmark::kMillisecond)->Iterations(5);
 
