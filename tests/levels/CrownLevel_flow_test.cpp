@@ -6,6 +6,7 @@
 
 #include "characters/ICharacter.h"
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "levels/crown/CrownSolo.h"
 #include "levels/crown/CrownSoloLevelController.h"
 #include "levels/LevelPlayFixture.h"
@@ -35,6 +36,7 @@ protected:
         });
         level_ = LevelPlay::FindOne<CrownSoloLevelController>();
         ASSERT_NE(level_, nullptr);
+        levelObject_ = level_->gameObject().id();
         ASSERT_EQ(level_->crowns.size(), 3u);
     }
 
@@ -45,7 +47,9 @@ protected:
     }
     /// Notes every change of a crown's wearer while the level runs, with its time.
     void AfterFrame() override {
-        if (!level_ || level_->state() != Kerfuzz::Level::BaseLevelController::State::Running) return;
+        // The level may have unloaded in the frame just run.
+        if (!level_ || !Engine::World::Get().IsAlive(levelObject_)) return;
+        if (level_->state() != Kerfuzz::Level::BaseLevelController::State::Running) return;
         for (CrownSolo* crown : level_->LiveCrowns()) {
             ICharacter*& last = owner_[crown];
             if (crown->Owner() != last) {
@@ -56,6 +60,7 @@ protected:
     }
 
     CrownSoloLevelController* level_ = nullptr;
+    uint64_t levelObject_ = 0;
     std::map<CrownSolo*, ICharacter*> owner_;
     std::map<CrownSolo*, std::vector<double>> changes_;
     std::set<ICharacter*> ownersAtEnd_;
