@@ -26,5 +26,7 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-cmake --preset "$PRESET" >/dev/null
+# KERFUZZ_CMAKE_ARGS: extra configure options, e.g. -DKERFUZZ_BENCH=OFF where no benchmark will run.
+# shellcheck disable=SC2086
+cmake --preset "$PRESET" ${KERFUZZ_CMAKE_ARGS:-} >/dev/null
 cmake --build --preset "$PRESET" -j"$(nproc)"
