@@ -396,34 +396,27 @@ void ShopWindow::SettingMoneyGroup(const std::vector<MoneyButton*>& buttons,
 }
 
 void ShopWindow::BuyHard(const std::string& id) {
-    const Shop::MoneyProduct* product = _productConfig->GetHardMoneyRealProduct(id);
+    BuyWithRealMoney(_productConfig->GetHardMoneyRealProduct(id), "Product for hard money isn't find!!!",
+                     Analytics::PaymentType::Hard);
+}
+
+void ShopWindow::BuySoftBehindReal(const std::string& id) {
+    BuyWithRealMoney(_productConfig->GetSoftRealMoneyProduct(id), "Product for soft money isn't find!!!",
+                     Analytics::PaymentType::Soft);
+}
+
+void ShopWindow::BuyWithRealMoney(const Shop::MoneyProduct* product, const char* missing, Analytics::PaymentType type) {
     if (!product) {
-        Engine::Log::Error("Product for hard money isn't find!!!");
+        Engine::Log::Error("{0}", missing);
         return;
     }
     // The money itself comes with the store's delivery (the shop service hands it out, once per payment).
     _in_app_manager->BuyProductID(
         product->StoreKeyId,
-        [this](const IAP::StoreProduct& p) {
+        [this, type](const IAP::StoreProduct& p) {
             const std::string& storeId = p.definition.id;
             Analytics::ReportPurchase(storeId, _in_app_manager->GetCurrency(storeId),
-                                      _in_app_manager->GetPriceWichoutCurrency(storeId), Analytics::PaymentType::Hard);
-        },
-        {});
-}
-
-void ShopWindow::BuySoftBehindReal(const std::string& id) {
-    const Shop::MoneyProduct* product = _productConfig->GetSoftRealMoneyProduct(id);
-    if (!product) {
-        Engine::Log::Error("Product for soft money isn't find!!!");
-        return;
-    }
-    _in_app_manager->BuyProductID(
-        product->StoreKeyId,
-        [this](const IAP::StoreProduct& p) {
-            const std::string& storeId = p.definition.id;
-            Analytics::ReportPurchase(storeId, _in_app_manager->GetCurrency(storeId),
-                                      _in_app_manager->GetPriceWichoutCurrency(storeId), Analytics::PaymentType::Soft);
+                                      _in_app_manager->GetPriceWichoutCurrency(storeId), type);
         },
         {});
 }

@@ -3,6 +3,7 @@
 // bonus skins and the daily soft-money gift, on one horizontally scrolling page. It presents and
 // routes: packs go to the shop service, skins to the confirmation window, money offers are bought here.
 #include <any>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ class SpriteSetting;
 }
 namespace Kerfuzz::Economy {
 class EconomyManager;
+}
+namespace Kerfuzz::Analytics {
+enum class PaymentType : int32_t;
 }
 namespace Kerfuzz::Skins {
 class SkinsManager;
@@ -214,6 +218,7 @@ public:
 
     void BuyHard(const std::string& id);
     void BuySoftBehindReal(const std::string& id);
+    void BuyWithRealMoney(const Shop::MoneyProduct* product, const char* missing, Analytics::PaymentType type);
     void BuySoftBehindHard(const std::string& id);
     void ConfirmSoft(const std::string& id);
     void BuyRegularSkin(const ShopProduct& product);
