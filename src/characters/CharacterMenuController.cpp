@@ -91,8 +91,14 @@ void CharacterMenuController::OnDestroy() {
 
 void CharacterMenuController::SetAnimation(CharacterAnimationType* type) {
     if (!type) return;
-    for (CharacterAnimator* a : _characterAnimators)
-        if (a) a->SetAnimation(this, type, 1.0f);
+    // The animator puts a first request below the others of its priority (made for callers that ask
+    // every frame); the showcase asks once, so it asks twice to show the animation now: otherwise the
+    // cheer would stay behind the idle request and never play.
+    for (CharacterAnimator* a : _characterAnimators) {
+        if (!a) continue;
+        a->SetAnimation(this, type, 1.0f);
+        a->SetAnimation(this, type, 1.0f);
+    }
 }
 
 void CharacterMenuController::SetIdle() { SetAnimation(IdleAnimation); }

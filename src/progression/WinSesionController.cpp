@@ -2,8 +2,7 @@
 
 #include <string>
 
-#include "characters/CharacterAnimationType.h"
-#include "characters/CharacterAnimator.h"
+#include "characters/CharacterMenuController.h"
 #include "core/EventManager.h"
 #include "core/Events.h"
 #include "core/GameManager.h"
@@ -61,17 +60,12 @@ void WinSesionController::OnCompleteLevel(const Event::CompleteLevelEvent& e) {
     _eventManager->Send(Game_PlaySound{.Name = std::string("win_salute")});
 }
 
-void WinSesionController::Animate(const char* animation) {
-    if (CharacterMenuController)
-        CharacterMenuController->SetAnimation(this, GameWorld::Characters::CharacterAnimationType::Get(animation), 10.0f);
-}
-
 void WinSesionController::Open() {
     if (BackTrans && DownPosBack) BackTrans->SetPosition(DownPosBack->position());
     if (FinishPanel) FinishPanel->SetActive(false);
     if (CharacterObject) CharacterObject->SetActive(true);
     if (WinObject) WinObject->SetActive(true);
-    Animate("Idle");
+    if (CharacterMenuController) CharacterMenuController->SetIdle();
     if (WinPanel) WinPanel->SetLocalScale(glm::vec3(0.0f));
     _seq.Kill();
 
@@ -84,7 +78,9 @@ void WinSesionController::Open() {
         if (Particle) Particle->Play();
     });
     seq.AppendInterval(0.25f);
-    seq.AppendCallback([this] { Animate("Win"); });
+    seq.AppendCallback([this] {
+        if (CharacterMenuController) CharacterMenuController->SetWin();
+    });
     if (BackTrans && UpPosBack) seq.Join(Engine::Tween::Move(*BackTrans, UpPosBack->position(), 0.5f));
     seq.AppendCallback([this] {
         if (CharacterRack) CharacterRack->SetActive(false);

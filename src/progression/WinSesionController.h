@@ -10,8 +10,8 @@ namespace Engine {
 class GameObject;
 class Transform;
 }  // namespace Engine
-namespace GameWorld::Characters {
-class CharacterAnimator;
+namespace Kerfuzz::Character {
+class CharacterMenuController;
 }
 namespace Kerfuzz::Game {
 class GameManager;
@@ -36,8 +36,8 @@ public:
     Engine::GameObject* WinObject = nullptr;
     /// The character shown on the stand.
     Engine::GameObject* CharacterObject = nullptr;
-    /// Its animation: idle, then the win animation.
-    GameWorld::Characters::CharacterAnimator* CharacterMenuController = nullptr;
+    /// The showcase on that character: idle while the panel grows in, then the cheer.
+    Kerfuzz::Character::CharacterMenuController* CharacterMenuController = nullptr;
     /// The stand under the character.
     Engine::GameObject* CharacterRack = nullptr;
     /// The panel announcing the win (grows in).
@@ -63,7 +63,6 @@ public:
     bool HandedOver() const { return _handedOver; }
 
 private:
-    void Animate(const char* animation);
 
     Engine::Sequence _seq;
     bool _opened = false;

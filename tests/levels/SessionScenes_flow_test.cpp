@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <unistd.h>
 
 #include "app/Composition.h"
+#include "characters/CharacterAnimation.h"
+#include "characters/CharacterAnimator.h"
+#include "characters/CharacterMenuController.h"
 #include "characters/BotController.h"
 #include "characters/CharacterPlayer.h"
 #include "characters/CharactersManager.h"
@@ -21,6 +25,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
 #include "engine/io/PreferencesStore.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Shader.h"
 #include "levels/dropout/DropoutController.h"
@@ -29,26 +34,55 @@
 
 namespace {
 
-TEST(SessionScenesTest, TheCharactersAndFinishScenesHoldAFullField) {
-    Kerfuzz::App::ResetEngine();
-    Kerfuzz::Configs::SetUrlTimeServers("http://127.0.0.1:1/a", "http://127.0.0.1:1/b");
-    const auto dir = std::filesystem::temp_directory_path() / ("kerfuzz_session_scenes_" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
-    Kerfuzz::App::Composition::Options o;
-    o.dataDir = dir.string();
-    o.assetsDir = KERFUZZ_ASSETS_DIR;
-    o.generatedDir = KERFUZZ_GENERATED_DIR;
-    auto game = std::make_unique<Kerfuzz::App::Composition>(o);
-    ASSERT_TRUE(game->LoadMainScene());
-    Engine::ScopedLogCapture log;
-    auto& gm = game->Get<Kerfuzz::Game::GameManager>();
-    gm.SetGameMode(Kerfuzz::Game::GameMode::Series);
-    gm.StartSession();
-    for (int i = 0; i < 3000 && !gm.IsLevelLoadComplete(); ++i) Engine::Loop::RunFrame(1.0f / 60);
-    ASSERT_TRUE(gm.IsLevelLoadComplete());
+// A series session started from the real main scene and run until its first level is set up.
+class SessionScenesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Kerfuzz::App::ResetEngine();
+        Kerfuzz::Configs::SetUrlTimeServers("http://127.0.0.1:1/a", "http://127.0.0.1:1/b");
+        dir_ = std::filesystem::temp_directory_path() / ("kerfuzz_session_scenes_" + std::to_string(getpid()));
+        std::filesystem::remove_all(dir_);
+        Kerfuzz::App::Composition::Options o;
+        o.dataDir = dir_.string();
+        o.assetsDir = KERFUZZ_ASSETS_DIR;
+        o.generatedDir = KERFUZZ_GENERATED_DIR;
+        game_ = std::make_unique<Kerfuzz::App::Composition>(o);
+        ASSERT_TRUE(game_->LoadMainScene());
+        log_.emplace();
+        auto& gm = game_->Get<Kerfuzz::Game::GameManager>();
+        gm.SetGameMode(Kerfuzz::Game::GameMode::Series);
+        gm.StartSession();
+        for (int i = 0; i < 3000 && !gm.IsLevelLoadComplete(); ++i) Engine::Loop::RunFrame(1.0f / 60);
+        ASSERT_TRUE(gm.IsLevelLoadComplete());
+    }
+    void TearDown() override {
+        log_.reset();
+        game_.reset();
+        Engine::PreferencesStore::Open(":memory:");
+        std::filesystem::remove_all(dir_);
+    }
+    template <class T>
+    T* InFinishScene() {
+        Engine::Scene* finish = Engine::SceneManager::GetSceneByName("LevelFinishScene");
+        if (!finish) return nullptr;
+        for (Engine::GameObject* go : finish->GetRootGameObjects())
+            if (auto* c = go->GetComponent<T>()) return c;
+        return nullptr;
+    }
+    void RunFor(float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60.0f + 0.5f); ++i) Engine::Loop::RunFrame(1.0f / 60);
+    }
+
+    std::filesystem::path dir_;
+    std::unique_ptr<Kerfuzz::App::Composition> game_;
+    std::optional<Engine::ScopedLogCapture> log_;
+};
+
+TEST_F(SessionScenesTest, TheCharactersAndFinishScenesHoldAFullField) {
+    auto& game = game_;
     for (const char* scene : {"DevArena", "LevelFinishScene"}) {
         ASSERT_NE(Engine::SceneManager::GetSceneByName(scene), nullptr) << scene;
-        for (const auto& e : log->Entries())
+        for (const auto& e : (*log_)->Entries())
             EXPECT_FALSE(e.level == Engine::LogLevel::Error && e.message.find(scene) != std::string::npos) << e.message;
     }
 
@@ -84,13 +118,8 @@ TEST(SessionScenesTest, TheCharactersAndFinishScenesHoldAFullField) {
     EXPECT_GT(tints.size(), static_cast<size_t>(field / 2));
 
     // A cell for every character of a full field, and the screen's and the celebration's parts.
-    Engine::Scene* finish = Engine::SceneManager::GetSceneByName("LevelFinishScene");
-    Kerfuzz::Dropout::DropoutController* dropout = nullptr;
-    Kerfuzz::WinSesion::WinSesionController* win = nullptr;
-    for (Engine::GameObject* go : finish->GetRootGameObjects()) {
-        if (!dropout) dropout = go->GetComponent<Kerfuzz::Dropout::DropoutController>();
-        if (!win) win = go->GetComponent<Kerfuzz::WinSesion::WinSesionController>();
-    }
+    auto* dropout = InFinishScene<Kerfuzz::Dropout::DropoutController>();
+    auto* win = InFinishScene<Kerfuzz::WinSesion::WinSesionController>();
     ASSERT_NE(dropout, nullptr);
     ASSERT_GE(static_cast<int>(dropout->DropoutElements.size()), field);
     for (auto* cell : dropout->DropoutElements) {
@@ -103,10 +132,41 @@ TEST(SessionScenesTest, TheCharactersAndFinishScenesHoldAFullField) {
     EXPECT_TRUE(win->WinObject && win->CharacterObject && win->CharacterMenuController && win->CharacterRack && win->WinPanel &&
                 win->Particle && win->BackTrans && win->DownPosBack && win->UpPosBack);
     EXPECT_FALSE(win->WinObject->activeSelf());
+}
 
-    game.reset();
-    Engine::PreferencesStore::Open(":memory:");
-    std::filesystem::remove_all(dir);
+// The celebration's character is a showcase of the player's own look: it stands on the rack, jumps
+// with the win animation, drops to the stage once the rack is gone and stays upright there.
+TEST_F(SessionScenesTest, TheCelebrationCharacterCheersAndLandsUprightOnTheStage) {
+    auto* win = InFinishScene<Kerfuzz::WinSesion::WinSesionController>();
+    ASSERT_NE(win, nullptr);
+    ASSERT_NE(win->CharacterMenuController, nullptr);
+    auto* body = win->CharacterObject->GetComponent<Engine::Rigidbody>();
+    ASSERT_NE(body, nullptr);
+    auto* animator = win->CharacterObject->transform().Find("Body")->gameObject().GetComponent<
+        GameWorld::Characters::CharacterAnimator>();
+    ASSERT_NE(animator, nullptr);
+    const float standing = win->CharacterObject->transform().position().y;
+
+    win->Open();
+    RunFor(0.5f);
+    EXPECT_TRUE(body->isKinematic());  // still on the rack while the panel grows in
+    EXPECT_NEAR(win->CharacterObject->transform().position().y, standing, 1e-3f);
+    RunFor(0.5f);
+    EXPECT_FALSE(body->isKinematic());
+    EXPECT_GT(win->CharacterObject->transform().position().y, standing + 0.3f);  // in the air
+    ASSERT_NE(animator->CurrentAnimation(), nullptr);
+    ASSERT_NE(animator->CurrentAnimation()->animation, nullptr);
+    EXPECT_EQ(animator->CurrentAnimation()->animation->name(), "WinBody");
+
+    RunFor(1.1f);  // rack gone, landed on the stage, not yet handed over
+    EXPECT_FALSE(win->HandedOver());
+    EXPECT_FALSE(win->CharacterRack->activeSelf());
+    Engine::Transform* stage = win->CharacterRack->transform().parent()->Find("Stage");
+    ASSERT_NE(stage, nullptr);
+    const float stageTop = stage->position().y + stage->lossyScale().y;  // a cylinder two units tall
+    EXPECT_NEAR(win->CharacterObject->transform().position().y, stageTop, 0.1f);
+    EXPECT_GT(glm::dot(win->CharacterObject->transform().up(), glm::vec3(0, 1, 0)), 0.9f);
+    EXPECT_LT(glm::length(body->velocity()), 0.5f);
 }
 
 }  // namespace

@@ -474,8 +474,9 @@ void PhysicsWorld::RebuildBody(Rigidbody& rb) {
         body.setLinearVelocity(btVector3(0, 0, 0));
         body.setAngularVelocity(btVector3(0, 0, 0));
     } else if (wasKinematic) {
-        body.setLinearVelocity(btVector3(0, 0, 0));
-        body.setAngularVelocity(btVector3(0, 0, 0));
+        // Let go: at rest, plus whatever motion was given since the switch.
+        body.setLinearVelocity(ToBt(rb.velocity_) * body.getLinearFactor());
+        body.setAngularVelocity(ToBt(rb.angularVelocity_) * body.getAngularFactor());
         body.forceActivationState(ACTIVE_TAG);
     }
     const auto c = rb.constraints();

@@ -60,6 +60,8 @@ void Rigidbody::SetAngularDrag(float drag) { angularDrag_ = std::max(0.0f, drag)
 void Rigidbody::SetIsKinematic(bool value) {
     if (value == isKinematic_) return;
     isKinematic_ = value;
+    // A body let go starts at rest; what it is given before the world rebuilds it is kept.
+    if (!value && sim_->body) velocity_ = angularVelocity_ = glm::vec3(0.0f);
     Changed();
 }
 
@@ -81,25 +83,37 @@ void Rigidbody::SetMaxAngularVelocity(float value) { maxAngularVelocity_ = std::
 
 // ---- motion --------------------------------------------------------------------------------
 
-glm::vec3 Rigidbody::velocity() const { return sim_->body ? ToGlm(sim_->body->getLinearVelocity()) : velocity_; }
+btRigidBody* Rigidbody::DynamicBody() const {
+    // A body switched from kinematic to dynamic stays kinematic in the world until the next sync
+    // rebuilds it; motion given meanwhile waits in velocity_ and angularVelocity_, like motion given
+    // before the body existed.
+    btRigidBody* body = sim_->body.get();
+    return body && !body->isKinematicObject() ? body : nullptr;
+}
+
+glm::vec3 Rigidbody::velocity() const {
+    const btRigidBody* body = sim_->body.get();
+    return body && (isKinematic_ || DynamicBody()) ? ToGlm(body->getLinearVelocity()) : velocity_;
+}
 
 void Rigidbody::SetVelocity(const glm::vec3& v) {
     if (isKinematic_) return;
     velocity_ = v;
-    if (auto& body = sim_->body) {
+    if (btRigidBody* body = DynamicBody()) {
         body->setLinearVelocity(ToBt(v) * body->getLinearFactor());
         body->activate();
     }
 }
 
 glm::vec3 Rigidbody::angularVelocity() const {
-    return sim_->body ? ToGlm(sim_->body->getAngularVelocity()) : angularVelocity_;
+    const btRigidBody* body = sim_->body.get();
+    return body && (isKinematic_ || DynamicBody()) ? ToGlm(body->getAngularVelocity()) : angularVelocity_;
 }
 
 void Rigidbody::SetAngularVelocity(const glm::vec3& w) {
     if (isKinematic_) return;
     angularVelocity_ = w;
-    if (auto& body = sim_->body) {
+    if (btRigidBody* body = DynamicBody()) {
         body->setAngularVelocity(ToBt(w) * body->getAngularFactor());
         body->activate();
     }
@@ -124,7 +138,7 @@ glm::vec3 Rigidbody::centerOfMass() const { return sim_->com; }
 glm::vec3 Rigidbody::worldCenterOfMass() const { return position() + rotation() * sim_->com; }
 
 void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
-    auto& body = sim_->body;
+    btRigidBody* body = DynamicBody();
     if (isKinematic_) return;
     if (!body) {
         // Not simulated yet: instant changes wait in the velocity, continuous ones have nothing to act on.
@@ -146,7 +160,7 @@ void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
 void Rigidbody::AddRelativeForce(const glm::vec3& force, ForceMode mode) { AddForce(rotation() * force, mode); }
 
 void Rigidbody::AddTorque(const glm::vec3& torque, ForceMode mode) {
-    auto& body = sim_->body;
+    btRigidBody* body = DynamicBody();
     if (isKinematic_) return;
     if (!body) {
         if (mode == ForceMode::VelocityChange) angularVelocity_ += torque;
@@ -172,7 +186,7 @@ void Rigidbody::AddTorque(const glm::vec3& torque, ForceMode mode) {
 }
 
 void Rigidbody::AddForceAtPosition(const glm::vec3& force, const glm::vec3& position, ForceMode mode) {
-    auto& body = sim_->body;
+    btRigidBody* body = DynamicBody();
     if (isKinematic_) return;
     if (!body) {
         AddForce(force, mode);
@@ -211,7 +225,7 @@ void Rigidbody::MoveRotation(const glm::quat& rotation) {
 }
 
 void Rigidbody::WakeUp() {
-    if (auto& body = sim_->body; body && !isKinematic_) body->activate(true);
+    if (btRigidBody* body = DynamicBody()) body->activate(true);
 }
 
 void Rigidbody::Sleep() {

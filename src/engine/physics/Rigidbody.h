@@ -9,6 +9,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/ComponentRegistry.h"
 
+class btRigidBody;
+
 namespace Engine {
 
 namespace detail {
@@ -115,6 +117,7 @@ public:
     void Read(ComponentReader& reader) override;
 
 private:
+    btRigidBody* DynamicBody() const;
     friend class detail::PhysicsWorld;
     void Changed();  // a setting that needs the body rebuilt
 

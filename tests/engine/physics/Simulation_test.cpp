@@ -266,6 +266,15 @@ TEST_F(SimulationTest, ConstraintsDragAndKinematicSwitching) {
     Steps(1);
     EXPECT_NEAR(rb.velocity().y, -9.81f * 0.02f, 1e-4f);  // starts from rest again
 
+    // Let go and pushed in the same frame, before the world has rebuilt the body: the push counts.
+    rb.SetIsKinematic(true);
+    Steps(1);
+    rb.SetIsKinematic(false);
+    rb.AddForce({0, 4, 0}, ForceMode::VelocityChange);
+    EXPECT_NEAR(rb.velocity().y, 4.0f, 1e-4f);
+    Steps(1);
+    EXPECT_NEAR(rb.velocity().y, 4.0f - 9.81f * 0.02f, 1e-3f);
+
     rb.SetUseGravity(false);
     rb.SetDrag(1.0f);
     rb.SetVelocity({0, 0, 10});
