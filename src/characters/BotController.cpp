@@ -133,6 +133,7 @@ void BotController::OnFinishGame() {
     StopSteering();
     if (characterMovement) characterMovement->moveDirection = glm::vec3(0.0f);
     DestroyAgent();
+    holdDistance = 0.0f;
 }
 
 void BotController::DestroyAgent() {
@@ -207,6 +208,11 @@ void BotController::DecisionStep() {
     // 3. Steering.
     if (movement->IsInJump() || movement->IsDashing()) {
         movement->moveDirection = _jump_time < kJumpFollowTime ? dv * 0.5f : FlatForward(transform());
+    } else if (holdDistance > 0.0f) {
+        // Straight at the destination (a step away), braking on the way in, and still once there.
+        const glm::vec3 to(destination.x - position.x, 0.0f, destination.z - position.z);
+        const float d = glm::length(to);
+        movement->moveDirection = d < holdDistance ? glm::vec3(0.0f) : to / d * std::min(1.0f, d / kHoldBrakeDistance);
     } else if (dv != glm::vec3(0.0f)) {
         if (movement->OnMovedPlatform() || carefulBot) {
             Engine::NavMeshPath path;
@@ -252,7 +258,7 @@ void BotController::DecisionStep() {
         agent->Warp(position + forward);
     }
     agent->SetDestination(destination);
-    if (!movement->OnMovedPlatform()) movement->Jump();
+    if (!movement->OnMovedPlatform() && holdDistance <= 0.0f) movement->Jump();
 }
 
 void BotController::Read(Engine::ComponentReader& r) {

@@ -51,6 +51,12 @@ public:
 
     Engine::Prefab agentPrefab;
     bool carefulBot = false;
+    /// Above 0: the bot steers straight at its destination, slowing within kHoldBrakeDistance, stands
+    /// still within this flat distance of it, and never hops to free itself (set by levels where every
+    /// stray step costs, e.g. vanishing tiles; cleared when the level finishes).
+    float holdDistance = 0.0f;
+    /// Holding bots slow down within this distance of their destination, units.
+    static constexpr float kHoldBrakeDistance = 1.2f;
     CharacterMovement* characterMovement = nullptr;
     Engine::Rigidbody* rb = nullptr;
 

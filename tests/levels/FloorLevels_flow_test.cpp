@@ -2,6 +2,7 @@
 // six characters (the player and five bots) on a small two-floor hexagon level and a small arena.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -242,16 +243,22 @@ TEST_F(HexLevelTest, ATouchedTileWhitensOnItsOwnAndIsGoneItsTimeAfterTheFirstTou
     CloseInfoAndStart();
     EXPECT_FALSE(instant->gameObject().activeSelf());  // the end state at once: no division by zero
 
-    // The player walks off its tile onto the next: that tile goes 1 s after the first touch.
+    // Stood on since before the start, the player's tile counts as touched once the level runs.
     Hexagon* start = TileUnder(player_);
     ASSERT_NE(start, nullptr);
-    EXPECT_TRUE(start->IsActive());  // stood on since before the start: never touched after it
+    RunFor(2.0f / 60);
+    EXPECT_FALSE(start->IsActive());
+    EXPECT_NEAR(start->TouchedAt(), startAt_, 2.5 / 60);
     const auto shared = start->mesh->sharedMaterial();
+    // The player walks off its tile onto the next: that tile goes its time after the first touch.
+    std::vector<Hexagon*> before;
+    for (Hexagon* h : hex_->Tiles())
+        if (!h->IsActive()) before.push_back(h);
     steer_[player_] = {1, 0, 0};
     Hexagon* touched = nullptr;
     ASSERT_TRUE(RunUntil([&] {
         for (Hexagon* h : hex_->Tiles())
-            if (!h->IsActive() && h != instant) touched = h;
+            if (!h->IsActive() && std::find(before.begin(), before.end(), h) == before.end()) touched = h;
         return touched != nullptr;
     }, 3));
     steer_.clear();
@@ -317,6 +324,27 @@ TEST_F(HexLevelTest, FallsNeededAreCountedFromTheCharactersPlaced) {
         if (c != player_ && fallen < 3) Fall(c, -12), ++fallen;
     EXPECT_EQ(finishes_, 1);
     EXPECT_TRUE(finishWin_);
+}
+
+TEST_F(HexLevelTest, AnIdlePlayerFallsThroughWhileTheBotsKeepToStandingTiles) {
+    OpenHex(1);
+    CloseInfoAndStart();
+    // The bots stand on a tile until it is about to go and step on to standing ones; the player, who
+    // never moves, goes down with its tiles. A bot on a tile always has one to stand on or head for.
+    int strayFrames = 0;
+    ASSERT_TRUE(RunUntil([&] {
+        for (ICharacter* b : bots_) {
+            auto* bot = b->gameObject().GetComponent<Kerfuzz::Character::BotController>();
+            const auto* m = bot->characterMovement;
+            const bool onATile = hex_->Pilot().TileUnder(b->gameObject().transform().position()) != nullptr;
+            if (onATile && m->IsStanding() && bot->IsSteering() && !hex_->Pilot().TargetOf(bot)) ++strayFrames;
+        }
+        return finishes_ > 0;
+    }, 8));
+    EXPECT_FALSE(finishWin_);
+    EXPECT_EQ(hex_->PlayerDrops(), 1);  // the player's fall, no bot's
+    for (ICharacter* b : bots_) EXPECT_GT(b->gameObject().transform().position().y, -8.0f);
+    EXPECT_LT(strayFrames, 10);
 }
 
 TEST_F(HexLevelTest, BotsAreSentToTheBestAlignedStandingNeighbour) {

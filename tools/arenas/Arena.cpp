@@ -153,12 +153,14 @@ json Hexagons(const json& page, std::vector<std::string>& errors) {
     }
     for (json& t : templates) objects.push_back(t);
 
-    // Start positions on the top floor's inner tiles, centre outwards.
+    // Start positions on the top floor's inner tiles, centre outwards, on every third tile ((q - r) a
+    // multiple of 3): no two are neighbours, so everyone has tiles of their own to step to at the start.
     json starts = json::array();
     std::vector<std::pair<int, Hex>> order;
     for (int q = -startRings; q <= startRings; ++q)
         for (int r = -startRings; r <= startRings; ++r)
-            if (Distance({q, r}, {0, 0}) <= startRings) order.push_back({Distance({q, r}, {0, 0}), {q, r}});
+            if (Distance({q, r}, {0, 0}) <= startRings && ((q - r) % 3 + 3) % 3 == 0)
+                order.push_back({Distance({q, r}, {0, 0}), {q, r}});
     std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
         return a.first != b.first ? a.first < b.first : a.second < b.second;
     });

@@ -9,8 +9,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneLoader.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/di/Container.h"
+#include "engine/dispatch/UpdateDispatcher.h"
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/routines/Routines.h"
 #include "levels/FallCollider.h"
@@ -39,14 +41,37 @@ void HexLevelController::Init() {
     // below stand on it; the others follow one per second.
     Engine::Routines::Start(this, BuildFloors(), "HexFloors");
     SetUpCharacters();
-    // Bots start by crossing the floor; from then on each tile they enter sends them on.
-    for (Character::ICharacter* c : _placed)
-        if (!IsPlayer(c) && !startPositions.empty())
-            if (auto* bot = c->gameObject().GetComponent<Character::BotController>())
-                bot->SetDestination(startPositions[static_cast<size_t>(
-                                                       Engine::Random::Range(0, static_cast<int>(startPositions.size())))]
-                                        .Position());
+    _pilot.Clear();
+    for (Character::ICharacter* c : _placed) {
+        if (IsPlayer(c)) {
+            _pilot.SetPlayer(c, 1.0f);
+        } else if (auto* bot = c->gameObject().GetComponent<Character::BotController>()) {
+            // A stray step costs a tile: bots stop on the tile they head for and never hop.
+            bot->holdDistance = BOT_HOLD_DISTANCE;
+            _pilot.AddBot(bot, Engine::Random::Range(0.0f, 1.0f));
+        }
+    }
+    // The tiles steer no bot themselves: the pilot does, every frame of the level.
+    _startTouched = false;
+    Engine::UpdateDispatcher::Add(Engine::UpdatePhase::Update, this, [this] {
+        if (state() != State::Running) return;
+        if (!_startTouched) {
+            // A body resting since the countdown makes no new contact (it may even sleep): whoever
+            // stands on a tile when the level starts touches it, so standing still keeps no tile up.
+            _startTouched = true;
+            for (Character::ICharacter* c : _placed)
+                if (c->gameObject().activeInHierarchy())
+                    if (Hexagon* tile = _pilot.TileUnder(c->gameObject().transform().position())) tile->Touch();
+        }
+        _pilot.Step(Engine::Time::timeAsDouble());
+    });
     if (fallCollider) fallCollider->gameObject().SetActive(true);
+}
+
+void HexLevelController::OnDestroy() {
+    Engine::UpdateDispatcher::RemoveAll(this);
+    _pilot.Clear();
+    SurvivalLevelController::OnDestroy();
 }
 
 Engine::Routine HexLevelController::BuildFloors() {
@@ -57,6 +82,7 @@ Engine::Routine HexLevelController::BuildFloors() {
         copy->SetActive(true);
         for (Hexagon* tile : copy->GetComponentsInChildren<Hexagon>(true)) {
             tile->Init(_event_manager);
+            tile->pilot = &_pilot;
             _tiles.push_back(tile);
         }
         ++_floorsBuilt;
@@ -68,6 +94,7 @@ Engine::Routine HexLevelController::BuildFloors() {
     } else {
         Log::Error("{0}: the level has no navMeshBuilder!!!", gameObject().Path());
     }
+    _pilot.SetTiles(_tiles);
     SetUpComplete();
 }
 
@@ -96,6 +123,7 @@ Hexagon* HexLevelController::SafeTile(const glm::vec3& from) const {
 
 std::optional<glm::vec3> HexLevelController::Goal() const {
     if (!_player || !_player->gameObject().activeInHierarchy()) return std::nullopt;
+    if (std::optional<glm::vec3> tile = _pilot.PlayerGoal()) return tile;
     const glm::vec3 at = _player->gameObject().transform().position();
     if (Hexagon* tile = SafeTile(at)) return tile->transform().position();
     return std::nullopt;

@@ -9,6 +9,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/routines/Routine.h"
 #include "levels/SurvivalLevelController.h"
+#include "levels/hexagon/HexBotPilot.h"
 
 class EventManager;
 class Hexagon;
@@ -34,9 +35,13 @@ public:
     /// Rebuilt once every floor exists.
     Engine::NavMeshSurface* navMeshBuilder = nullptr;
 
+    /// Bots stop this close to the tile they head for (see BotController::holdDistance).
+    static constexpr float BOT_HOLD_DISTANCE = 0.3f;
+
     void Inject(Engine::Container& c) override;
     void Read(Engine::ComponentReader& r) override;
     void Init() override;
+    void OnDestroy() override;
 
     /// A standing tile for the player to head for: on the player's floor, near, with standing neighbours.
     std::optional<glm::vec3> Goal() const override;
@@ -48,12 +53,16 @@ public:
     int FloorsBuilt() const { return _floorsBuilt; }
     /// Milliseconds the navigation mesh rebuild took (collecting included).
     double NavBuildMilliseconds() const { return _navBuildMs; }
+    /// How the bots play (and where the player should stand).
+    const HexBotPilot& Pilot() const { return _pilot; }
 
 private:
     Engine::Routine BuildFloors();
 
     EventManager* _event_manager = nullptr;
     std::vector<Hexagon*> _tiles;
+    HexBotPilot _pilot;
+    bool _startTouched = false;
     int _floorsBuilt = 0;
     double _navBuildMs = 0;
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "characters/BotController.h"
+#include "characters/CharacterMovement.h"
 #include "core/EventManager.h"
 #include "core/Events.h"
 #include "engine/core/GameObject.h"
@@ -78,6 +79,10 @@ void Hexagon::OnCollisionEnter(const Engine::Collision&) {
     if (_game_started) Vanish();
 }
 
+void Hexagon::Touch() {
+    if (_game_started) Vanish();
+}
+
 void Hexagon::Vanish() {
     // The first touch decides when the tile goes; later touches change nothing.
     if (!_isActive || !gameObject().activeInHierarchy()) return;
@@ -136,7 +141,7 @@ Engine::Routine Hexagon::Sink(float time) {
 }
 
 void Hexagon::OnTriggerHelperEnter(Engine::Collider& other) {
-    if (!_game_started) return;
+    if (!_game_started || pilot) return;
     auto* bot = other.gameObject().GetComponent<Kerfuzz::Character::BotController>();
     if (!bot) return;
     Guide(*bot, Engine::Random::Range(0, 2));
@@ -172,7 +177,9 @@ Hexagon* Hexagon::Guide(Kerfuzz::Character::BotController& bot, int draw) {
         target = best(_jump_pathes);
         if (target && static_cast<int>(_jump_pathes.size()) > kJumpNeighboursToJump) {
             bot.SetDestination(target->transform().position());
-            bot.Jump();
+            // A second jump in the air is a dive, flat out in whatever way the bot faces: only from its feet.
+            const auto* movement = bot.characterMovement;
+            if (!movement || (!movement->IsInJump() && !movement->IsDashing())) bot.Jump();
             return target;
         }
     }

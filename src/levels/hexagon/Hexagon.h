@@ -21,6 +21,9 @@ class MeshRenderer;
 namespace Kerfuzz::Character {
 class BotController;
 }
+namespace Kerfuzz::Level {
+class HexBotPilot;
+}
 
 class Hexagon final : public Engine::Component {
 public:
@@ -42,6 +45,8 @@ public:
     HexTriggerHelper* triggerHelper = nullptr;
     /// Neighbours a bot reaches with a step, and with a jump.
     std::vector<Hexagon*> _step_pathes, _jump_pathes;
+    /// Set when the level steers its bots itself: the tile then sends no bot anywhere.
+    Kerfuzz::Level::HexBotPilot* pilot = nullptr;
 
     /// Hands the tile the bus; it listens for the level's start and finish (once, however often called).
     void Init(EventManager* eventManager);
@@ -60,6 +65,8 @@ public:
     void Awake() override;
     void OnDestroy() override;
     void OnCollisionEnter(const Engine::Collision& collision) override;
+    /// Something stands on the tile (counted only once the level runs, like a collision).
+    void Touch();
     void Read(Engine::ComponentReader& r) override;
 
 private:
