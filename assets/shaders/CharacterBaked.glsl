@@ -18,6 +18,7 @@
 #pragma instanced vec4 _Color 1 1 1 1
 #pragma property float _BlendDuration 0.2
 uniform sampler2D _AnimationTex;
+uniform vec4 _AnimationTex_TexelSize;  // the baked height: the rows are fractions of it
 uniform sampler2D _AnimationNormals;
 uniform sampler2D _MainTex;
 uniform float _GTime;
@@ -34,7 +35,7 @@ out vec4 v_Color;
 // This vertex in one baked clip at the current time: rows [start, end) hold its frames, and the row
 // after the last is a copy of the first, so a looping clip interpolates straight back to its start.
 void SampleClip(float startRow, float endRow, float startTime, float len, float loopFlag, out vec3 pos, out vec3 nrm) {
-    float rows = float(textureSize(_AnimationTex, 0).y);
+    float rows = _AnimationTex_TexelSize.w;
     float first = floor(startRow * rows + 0.5);
     float frames = max(floor(endRow * rows + 0.5) - first, 1.0);
     float phase = len > 0.0 ? max(_GTime - startTime, 0.0) / len : 0.0;

@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <glm/gtc/type_ptr.hpp>
 #include <string>
@@ -51,7 +52,8 @@ struct Uniform {
     GLint location;
     GLenum type;
     int propertyId;
-    GLint unit;  // texture unit for samplers
+    GLint unit;              // texture unit for samplers
+    GLint texelSize = -1;    // a sampler's "<name>_TexelSize": (1/width, 1/height, width, height)
 };
 
 struct Program {
@@ -125,8 +127,14 @@ void BuildProgram(Program& prog, const ShaderVariant& variant, bool shadowPass) 
     const std::string& body = variant.shader->source();
     const std::string vs = defines + "#define VERTEX 1\n" + BuiltinShaders::CommonPrelude() + BuiltinShaders::VertexPrelude() +
                            instanced + "#line 1\n" + body;
-    const std::string fs = defines + "#define FRAGMENT 1\n" + BuiltinShaders::CommonPrelude() +
-                           BuiltinShaders::FragmentPrelude() + "#line 1\n" + body;
+    // Into the shadow map only depth is written: unless the shader cuts texels away, an empty
+    // fragment stage, so the vertex stage's outputs (and what feeds them) drop out and the
+    // rasterizer interpolates nothing.
+    const bool depthOnly = shadowPass && std::find(variant.keywords.begin(), variant.keywords.end(), "ALPHA_CLIP") ==
+                                             variant.keywords.end();
+    const std::string fs = depthOnly ? "#version 330 core\nvoid main() {}\n"
+                                     : defines + "#define FRAGMENT 1\n" + BuiltinShaders::CommonPrelude() +
+                                           BuiltinShaders::FragmentPrelude() + "#line 1\n" + body;
     const std::string what = variant.shader->name() + (variant.key.empty() ? "" : " [" + variant.key + "]") +
                              (shadowPass ? " shadow" : "");
     prog.id = Link(vs, fs, what);
@@ -161,10 +169,12 @@ void BuildProgram(Program& prog, const ShaderVariant& variant, bool shadowPass) 
         GLenum type = 0;
         glGetActiveUniform(p, static_cast<GLuint>(i), sizeof name, &len, &size, &type, name);
         if (std::strncmp(name, "kz_", 3) == 0 || std::strncmp(name, "gl_", 3) == 0) continue;
+        if (const size_t n = std::strlen(name); n > 10 && std::strcmp(name + n - 10, "_TexelSize") == 0) continue;
         Uniform u{glGetUniformLocation(p, name), type, ShaderPropertyIds::Get(name), -1};
         if (type == GL_SAMPLER_2D) {
             u.unit = unit++;
             glUniform1i(u.location, u.unit);
+            u.texelSize = glGetUniformLocation(p, (std::string(name) + "_TexelSize").c_str());
         }
         prog.properties.push_back(u);
     }
@@ -269,7 +279,16 @@ GLuint GLBackend::State::TextureId(const Texture& t) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t.bytes().data());
     else {
         // Half floats hold baked positions to a millimetre and normals well, at half the memory.
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, t.width(), t.height(), 0, GL_RGBA, GL_FLOAT, t.floats().data());
+        // Only the rows holding data, in strips, so no whole copy of the pixels is ever made here.
+        const int rows = t.dataRows();
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, t.width(), rows, 0, GL_RGBA, GL_FLOAT, nullptr);
+        const int strip = std::max(1, (256 * 1024) / (t.width() * 16));
+        std::vector<float> pixels;
+        for (int y = 0; y < rows; y += strip) {
+            const int n = std::min(strip, rows - y);
+            t.ReadRows(y, n, pixels);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, t.width(), n, GL_RGBA, GL_FLOAT, pixels.data());
+        }
         t.ReleasePixels();
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, FilterOf(t));
@@ -341,6 +360,10 @@ void GLBackend::State::SetProperties(const Program& p, const DrawBatch& b) {
                 const Texture* t = v && v->texture ? v->texture : Texture::White();
                 glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u.unit));
                 glBindTexture(GL_TEXTURE_2D, TextureId(*t));
+                if (u.texelSize >= 0) {
+                    const float w = static_cast<float>(t->width()), h = static_cast<float>(t->height());
+                    glUniform4f(u.texelSize, 1.0f / w, 1.0f / h, w, h);
+                }
                 break;
             }
             default:

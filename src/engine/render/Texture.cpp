@@ -132,6 +132,45 @@ std::shared_ptr<Texture> Texture::OpenFloatFile(const std::string& path) {
     return t;
 }
 
+int Texture::dataRows() const {
+    if (!streamsFromFile()) return height_;
+    if (dataRows_ >= 0) return dataRows_;
+    dataRows_ = height_;
+    std::ifstream in(reloadPath_, std::ios::binary);
+    const size_t rowFloats = static_cast<size_t>(width_) * 4;
+    std::vector<float> row(rowFloats);
+    while (dataRows_ > 1 && in) {
+        in.seekg(static_cast<std::streamoff>(16 + static_cast<size_t>(dataRows_ - 1) * rowFloats * sizeof(float)));
+        in.read(reinterpret_cast<char*>(row.data()), static_cast<std::streamsize>(rowFloats * sizeof(float)));
+        if (!in || std::any_of(row.begin(), row.end(), [](float v) { return v != 0.0f; })) break;
+        --dataRows_;
+    }
+    if (!in) dataRows_ = height_;  // unreadable now: ReadRows reports it
+    return dataRows_;
+}
+
+bool Texture::ReadRows(int first, int count, std::vector<float>& out) const {
+    first = std::clamp(first, 0, height_);
+    count = std::clamp(count, 0, height_ - first);
+    const size_t rowFloats = static_cast<size_t>(width_) * 4;
+    out.assign(static_cast<size_t>(count) * rowFloats, 0.0f);
+    if (format_ != TextureFormat::RGBAFloat) return false;
+    if (!streamsFromFile()) {
+        std::copy_n(floats_.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(first) * rowFloats), out.size(), out.begin());
+        return true;
+    }
+    std::ifstream in(reloadPath_, std::ios::binary);
+    int32_t size[2] = {0, 0};
+    if (ReadFloatHeader(in, reloadPath_, size) && size[0] == width_ && size[1] == height_) {
+        in.seekg(static_cast<std::streamoff>(16 + static_cast<size_t>(first) * rowFloats * sizeof(float)));
+        in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size() * sizeof(float)));
+        if (in) return true;
+    }
+    Log::Error("Texture {0}: its file changed or went; its pixels read as zero", reloadPath_);
+    std::fill(out.begin(), out.end(), 0.0f);
+    return false;
+}
+
 void Texture::ReleasePixels() const {
     if (reloadPath_.empty() || format_ != TextureFormat::RGBAFloat || released_) return;
     std::vector<float>().swap(floats_);
@@ -141,6 +180,7 @@ void Texture::ReleasePixels() const {
 void Texture::Reload() const {
     if (!released_) return;
     released_ = false;
+    dataRows_ = -1;
     auto fresh = ReadFloatFile(reloadPath_);
     if (fresh && fresh->width_ == width_ && fresh->height_ == height_) {
         floats_ = std::move(fresh->floats_);

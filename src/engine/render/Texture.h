@@ -1,7 +1,9 @@
 #pragma once
 // A 2D texture: 8-bit RGBA pictures or 32-bit float RGBA data (baked vertex animation).
-// The pixels stay in memory and the GL backend uploads them when the version changes; a float texture
-// read from a file may let go of its pixels once uploaded and read them again if asked.
+// The pixels stay in memory and the GL backend uploads them when the version changes. A float texture
+// opened from a file keeps none: the backend streams its rows from the file in strips, and only the
+// rows up to the last one holding data (baked animations leave the top of a power-of-two height
+// empty); its height stays the file's, which shaders read from `<name>_TexelSize`.
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
@@ -49,6 +51,14 @@ public:
     }
     /// Drops the float pixels of a reloadable texture (the GPU has its own copy); no-op otherwise.
     void ReleasePixels() const;
+    /// Whether the pixels come from a file that is read again when needed (and not kept).
+    bool streamsFromFile() const { return !reloadPath_.empty() && released_; }
+    /// Rows 0..dataRows()-1 hold everything but zeros: the height, except for a texture opened from
+    /// a file, whose empty top rows are found by reading the file from its end.
+    int dataRows() const;
+    /// Rows [first, first + count) as RGBA floats into `out` (from the file when streamed). False
+    /// (and `out` zeros) when the file can't be read any more.
+    bool ReadRows(int first, int count, std::vector<float>& out) const;
 
     void SetPixel(int x, int y, const glm::vec4& c);
     glm::vec4 GetPixel(int x, int y) const;
@@ -79,6 +89,7 @@ private:
     std::vector<uint8_t> bytes_;
     mutable std::vector<float> floats_;
     mutable bool released_ = false;
+    mutable int dataRows_ = -1;
     std::string reloadPath_;
     std::string name_;
     uint32_t version_ = 1;

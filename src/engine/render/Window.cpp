@@ -8,41 +8,81 @@
 
 namespace Engine {
 
-std::unique_ptr<Window> Window::Create(const WindowSettings& settings) {
-    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        Log::Error("Can't open a window: {0}", SDL_GetError());
-        return nullptr;
-    }
+namespace {
+// Mesa's llvmpipe and softpipe, and the older swrast: every sample is shaded and stored on the CPU.
+bool IsSoftwareRasterizer(const char* renderer) {
+    if (!renderer) return false;
+    const std::string r(renderer);
+    return r.find("llvmpipe") != std::string::npos || r.find("softpipe") != std::string::npos ||
+           r.find("Software Rasterizer") != std::string::npos || r.find("swrast") != std::string::npos;
+}
+
+const char* RendererName() {
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    return getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+}
+}  // namespace
+
+bool Window::Open(const WindowSettings& settings, int samples) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, settings.msaaSamples > 1 ? 1 : 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, settings.msaaSamples > 1 ? settings.msaaSamples : 0);
-
-    std::unique_ptr<Window> w(new Window());
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 1 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 1 ? samples : 0);
+    // Hidden until the context is known to be the one kept, so no window flashes up and goes.
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    w->window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.width,
-                                  settings.height, flags);
-    if (!w->window_ && settings.msaaSamples > 1) {  // some drivers offer no multisampled visual
+    window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.width,
+                               settings.height, flags);
+    if (!window_ && samples > 1) {  // some drivers offer no multisampled visual
+        samples = 0;
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
-        w->window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                      settings.width, settings.height, flags);
+        window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.width,
+                                   settings.height, flags);
     }
-    if (!w->window_) {
+    if (!window_) {
+        Log::Error("Can't open a window: {0}", SDL_GetError());
+        return false;
+    }
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+        Log::Error("Can't create an OpenGL 3.3 core context: {0}", SDL_GetError());
+        return false;
+    }
+    SDL_GL_MakeCurrent(window_, context_);
+    samples_ = samples > 1 ? samples : 0;
+    return true;
+}
+
+void Window::Close() {
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    context_ = nullptr;
+    window_ = nullptr;
+}
+
+std::unique_ptr<Window> Window::Create(const WindowSettings& settings) {
+    // Each window holds its own reference to SDL's video (counted), which its destructor gives back.
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         Log::Error("Can't open a window: {0}", SDL_GetError());
         return nullptr;
     }
-    w->context_ = SDL_GL_CreateContext(w->window_);
-    if (!w->context_) {
-        Log::Error("Can't create an OpenGL 3.3 core context: {0}", SDL_GetError());
-        return nullptr;
+    std::unique_ptr<Window> w(new Window());
+    if (!w->Open(settings, settings.msaaSamples)) return nullptr;
+    // A software rasterizer shades and stores every sample on the CPU: multisampling there doubles
+    // the cost of a frame and holds four colour and depth buffers, so it draws single-sampled.
+    if (w->samples_ > 1 && IsSoftwareRasterizer(RendererName())) {
+        Log::Info("Software rasterizer ({0}): drawing without multisampling", RendererName());
+        w->Close();
+        if (!w->Open(settings, 0)) return nullptr;
     }
-    SDL_GL_MakeCurrent(w->window_, w->context_);
+    SDL_ShowWindow(w->window_);
     w->fullscreen_ = settings.fullscreen;
     w->SetVSync(settings.vsync);
     w->lastFrameCounter_ = SDL_GetPerformanceCounter();
@@ -50,8 +90,7 @@ std::unique_ptr<Window> Window::Create(const WindowSettings& settings) {
 }
 
 Window::~Window() {
-    if (context_) SDL_GL_DeleteContext(context_);
-    if (window_) SDL_DestroyWindow(window_);
+    Close();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 

@@ -16,7 +16,7 @@ struct WindowSettings {
     int height = 720;
     bool fullscreen = false;
     bool vsync = true;
-    int msaaSamples = 4;
+    int msaaSamples = 4;  ///< asked for; software rasterizers draw single-sampled
 };
 
 class Window {
@@ -46,6 +46,8 @@ public:
     void SetFullscreen(bool on);
     void ToggleFullscreen() { SetFullscreen(!fullscreen_); }
     bool vsync() const { return vsync_; }
+    /// Samples per pixel of the window's framebuffer (0: not multisampled).
+    int msaaSamples() const { return samples_; }
     void SetVSync(bool on);
     void SetTitle(const std::string& title);
     /// Resizes the window (screen coordinates).
@@ -58,11 +60,14 @@ public:
 
 private:
     Window() = default;
+    bool Open(const WindowSettings& settings, int samples);
+    void Close();
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     bool closeRequested_ = false;
     bool fullscreen_ = false;
     bool vsync_ = false;
+    int samples_ = 0;
     uint64_t lastFrameCounter_ = 0;
 };
 

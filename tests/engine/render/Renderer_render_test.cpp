@@ -5,7 +5,11 @@
 #include <filesystem>
 
 #include "RenderFixture.h"
+#include <SDL.h>
+#include <epoxy/gl.h>
+
 #include "engine/render/Texture.h"
+#include "engine/render/Window.h"
 
 namespace Engine {
 namespace {
@@ -129,6 +133,31 @@ TEST_F(RenderTest, ScreenshotWritesTheFrameAsPng) {
     EXPECT_EQ(read.height, kHeight);
     EXPECT_TRUE(NearColor(read.At(10, 10), {0.25f, 0.5f, 0.75f}));
     std::filesystem::remove(path);
+}
+
+// Multisampling is asked for; a software rasterizer (this machine's llvmpipe) draws single-sampled,
+// a GPU keeps what it was asked for when it offers it.
+TEST_F(RenderTest, SoftwareRasterizersDrawWithoutMultisampling) {
+    Window* main = Render::MainWindow();
+    ASSERT_TRUE(main);
+    WindowSettings settings;
+    settings.width = 64;
+    settings.height = 64;
+    settings.msaaSamples = 4;
+    auto window = Window::Create(settings);
+    ASSERT_TRUE(window);
+    const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    GLint samples = -1;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    const bool software = renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos;
+    if (software) {
+        EXPECT_EQ(window->msaaSamples(), 0) << renderer;
+        EXPECT_EQ(samples, 0) << renderer;
+    } else {
+        EXPECT_EQ(window->msaaSamples() > 0, samples > 0) << renderer;
+    }
+    window.reset();
+    SDL_GL_MakeCurrent(main->sdlWindow(), main->glContext());
 }
 
 }  // namespace

@@ -305,6 +305,35 @@ TEST_F(RendererTest, MeshAndFloatTextureFilesRoundTripAndBrokenFilesAreRefused) 
     EXPECT_EQ(lazy->GetPixel(0, 0), glm::vec4(7));
     EXPECT_EQ(lazy->GetPixel(2, 1), glm::vec4(1.5f, -2, 3.25f, 1));
 
+    // Streamed from the file: the rows below the empty top ones, read in strips; a file that changed
+    // since reads as zeros with an error.
+    Texture tall(2, 5, TextureFormat::RGBAFloat);
+    tall.SetPixel(1, 0, {1, 2, 3, 4});
+    tall.SetPixel(0, 2, {0, 0, -0.5f, 0});
+    ASSERT_TRUE(tall.WriteFloatFile(dir + "/tall.kzft"));
+    auto streamed = Texture::OpenFloatFile(dir + "/tall.kzft");
+    ASSERT_TRUE(streamed && streamed->streamsFromFile());
+    EXPECT_EQ(streamed->dataRows(), 3);
+    EXPECT_EQ(streamed->height(), 5);
+    std::vector<float> rows;
+    ASSERT_TRUE(streamed->ReadRows(0, 3, rows));
+    ASSERT_EQ(rows.size(), 24u);
+    EXPECT_EQ(rows[4], 1.0f);
+    EXPECT_EQ(rows[7], 4.0f);
+    EXPECT_EQ(rows[18], -0.5f);
+    ASSERT_TRUE(streamed->ReadRows(4, 9, rows));  // clamped to the height
+    EXPECT_EQ(rows.size(), 8u);
+    EXPECT_TRUE(std::as_const(tall).ReadRows(2, 1, rows));  // pixels in memory
+    EXPECT_EQ(rows[2], -0.5f);
+    EXPECT_EQ(tall.dataRows(), 5);
+    ASSERT_TRUE(t.WriteFloatFile(dir + "/tall.kzft"));
+    {
+        ScopedLogCapture changed;
+        EXPECT_FALSE(streamed->ReadRows(0, 3, rows));
+        EXPECT_EQ(rows, std::vector<float>(24, 0.0f));
+        EXPECT_EQ(changed->Count(LogLevel::Error, "its file changed or went"), 1);
+    }
+
     ScopedLogCapture log;
     EXPECT_FALSE(Mesh::ReadFile(KERFUZZ_FIXTURES_DIR "/render/meshes/Truncated.kzmesh"));
     EXPECT_FALSE(Texture::ReadFloatFile(dir + "/capsule.kzmesh"));
@@ -314,6 +343,7 @@ TEST_F(RendererTest, MeshAndFloatTextureFilesRoundTripAndBrokenFilesAreRefused) 
     EXPECT_EQ(log->Count(LogLevel::Error, "Mesh 'NoSuchMesh' not found"), 1);  // reported once
     std::filesystem::remove(dir + "/capsule.kzmesh");
     std::filesystem::remove(dir + "/t.kzft");
+    std::filesystem::remove(dir + "/tall.kzft");
 }
 
 TEST_F(RendererTest, ScreenshotWithoutAWindowIsAnError) {
