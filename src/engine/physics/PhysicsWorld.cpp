@@ -11,6 +11,7 @@
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/TriggerOverlap.h"
 
 namespace Engine::detail {
 
@@ -86,6 +87,7 @@ PhysicsWorld::PhysicsWorld() {
     world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     filter_ = std::make_unique<PairFilter>(*this);
     broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(filter_.get());
+    dispatcher_->setNearCallback(&PhysicsWorld::NearCallback);
     // Static objects are re-boxed by hand when they move; only active bodies need it every step.
     world_->setForceUpdateAllAabbs(false);
     world_->setGravity(btVector3(0, 0, 0));  // each body carries its own gravity (see SetGravity)
@@ -687,6 +689,7 @@ void PhysicsWorld::Step(float dt) {
         if (rb->angularDrag() > 0)
             body.setAngularVelocity(body.getAngularVelocity() * std::max(0.0f, 1.0f - rb->angularDrag() * dt));
     }
+    triggerTouches_.clear();
     world_->stepSimulation(dt, 0, dt);
     WriteBack();
     GatherContacts();
@@ -727,9 +730,52 @@ Collider* PhysicsWorld::PartCollider(const PhysicsHandle& h, int part) {
     return part >= 0 && part < static_cast<int>(s.children.size()) ? s.children[static_cast<size_t>(part)] : nullptr;
 }
 
+void PhysicsWorld::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (o0->hasContactResponse() && o1->hasContactResponse()) {
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        return;
+    }
+    // A trigger pair: only whether (and which parts) touch. Asked every step, sleeping or not, so
+    // that a body resting inside a trigger stays inside it.
+    PhysicsWorld* world = Instance();
+    if (!world) return;
+    ForEachTouchingPart(o0->getCollisionShape(), o0->getWorldTransform(), o1->getCollisionShape(), o1->getWorldTransform(),
+                        [&](int partA, int partB) { world->triggerTouches_.push_back({o0, o1, partA, partB}); });
+}
+
+void PhysicsWorld::AddRecord(const PhysicsHandle& h0, const PhysicsHandle& h1, Collider* c0, Collider* c1, bool trigger) {
+    PairRecord r;
+    const bool aIsBody0 = c0->id() < c1->id();
+    r.ca = aIsBody0 ? c0 : c1;
+    r.cb = aIsBody0 ? c1 : c0;
+    r.a = r.ca->id();
+    r.b = r.cb->id();
+    r.serialA = r.ca->sim_->serial;
+    r.serialB = r.cb->sim_->serial;
+    r.trigger = trigger;
+    r.firstContact = static_cast<uint32_t>(contacts_.size());
+    const glm::vec3 v0 = h0.rigidbody && h0.kind == ObjectKind::Body ? h0.rigidbody->sim_->preStepVelocity : glm::vec3(0);
+    const glm::vec3 v1 = h1.rigidbody && h1.kind == ObjectKind::Body ? h1.rigidbody->sim_->preStepVelocity : glm::vec3(0);
+    r.relativeVelocity = aIsBody0 ? v0 - v1 : v1 - v0;
+    pairs_.push_back(r);
+}
+
 void PhysicsWorld::GatherContacts() {
     pairs_.clear();
     contacts_.clear();
+    for (const TriggerTouch& t : triggerTouches_) {
+        const PhysicsHandle* h0 = HandleOf(t.a);
+        const PhysicsHandle* h1 = HandleOf(t.b);
+        if (!h0 || !h1) continue;
+        Collider* c0 = PartCollider(*h0, t.partA);
+        Collider* c1 = PartCollider(*h1, t.partB);
+        if (!c0 || !c1) continue;
+        AddRecord(*h0, *h1, c0, c1, true);
+        pairs_.back().contactCount = 1;
+    }
+    triggerTouches_.clear();
     const int manifolds = dispatcher_->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -738,35 +784,17 @@ void PhysicsWorld::GatherContacts() {
         const PhysicsHandle* h0 = HandleOf(m->getBody0());
         const PhysicsHandle* h1 = HandleOf(m->getBody1());
         if (!h0 || !h1) continue;
-        const bool trigger = h0->kind == ObjectKind::Trigger || h1->kind == ObjectKind::Trigger;
         PairRecord* rec = nullptr;
         bool aIsBody0 = true;
         for (int j = 0; j < n; ++j) {
             const btManifoldPoint& pt = m->getContactPoint(j);
-            if (trigger && pt.getDistance() > 0) continue;
             Collider* c0 = PartCollider(*h0, pt.m_index0);
             Collider* c1 = PartCollider(*h1, pt.m_index1);
             if (!c0 || !c1) continue;
             if (!rec || (aIsBody0 ? rec->ca != c0 || rec->cb != c1 : rec->ca != c1 || rec->cb != c0)) {
-                PairRecord r;
-                aIsBody0 = c0->id() < c1->id();
-                r.ca = aIsBody0 ? c0 : c1;
-                r.cb = aIsBody0 ? c1 : c0;
-                r.a = r.ca->id();
-                r.b = r.cb->id();
-                r.serialA = r.ca->sim_->serial;
-                r.serialB = r.cb->sim_->serial;
-                r.trigger = trigger;
-                r.firstContact = static_cast<uint32_t>(contacts_.size());
-                const glm::vec3 v0 = h0->rigidbody && h0->kind == ObjectKind::Body ? h0->rigidbody->sim_->preStepVelocity : glm::vec3(0);
-                const glm::vec3 v1 = h1->rigidbody && h1->kind == ObjectKind::Body ? h1->rigidbody->sim_->preStepVelocity : glm::vec3(0);
-                r.relativeVelocity = aIsBody0 ? v0 - v1 : v1 - v0;
-                pairs_.push_back(r);
+                AddRecord(*h0, *h1, c0, c1, false);
                 rec = &pairs_.back();
-            }
-            if (trigger) {
-                ++rec->contactCount;
-                continue;
+                aIsBody0 = rec->ca == c0;
             }
             // The normal on body 1 points at body 0; body 0 received the impulse along it.
             btVector3 impulse = pt.m_normalWorldOnB * pt.m_appliedImpulse +

@@ -124,6 +124,16 @@ private:
     std::array<uint32_t, 32> matrix_;
     glm::vec3 gravity_{0.0f, -9.81f, 0.0f};
 
+    /// A trigger pair found touching in this step (parts as in ForEachTouchingPart).
+    struct TriggerTouch {
+        const btCollisionObject* a;
+        const btCollisionObject* b;
+        int partA, partB;
+    };
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
+    void AddRecord(const PhysicsHandle& h0, const PhysicsHandle& h1, Collider* c0, Collider* c1, bool trigger);
+
+    std::vector<TriggerTouch> triggerTouches_;
     std::vector<PairRecord> pairs_, previous_;
     std::vector<ContactPoint> contacts_;  // a's view, indexed by PairRecord::firstContact
     Collision scratch_;

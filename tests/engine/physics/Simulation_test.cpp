@@ -102,6 +102,67 @@ TEST_F(SimulationTest, TriggersReportEnterStayAndExitToBothSidesAndStopNothing) 
     }
 }
 
+TEST_F(SimulationTest, TriggersTellTouchingFromNearlyTouchingForEveryKindOfShape) {
+    // A trigger box 2 units wide at the origin; each visitor is held by a kinematic body (so nothing
+    // moves) either just inside its reach or just short of it. Compound parts are told apart.
+    enum class Shape { Sphere, Capsule, Box, Mesh, CompoundFarPart };
+    struct Case {
+        Shape shape;
+        float gap;  // distance between the visitor's surface and the trigger's, negative = crossing
+    };
+    for (const Case& c : {Case{Shape::Sphere, -0.05f}, Case{Shape::Sphere, 0.05f}, Case{Shape::Capsule, -0.05f},
+                          Case{Shape::Capsule, 0.05f}, Case{Shape::Box, -0.05f}, Case{Shape::Box, 0.05f},
+                          Case{Shape::Mesh, -0.05f}, Case{Shape::Mesh, 0.05f}, Case{Shape::CompoundFarPart, -0.05f},
+                          Case{Shape::CompoundFarPart, 0.05f}}) {
+        SCOPED_TRACE(testing::Message() << "shape " << static_cast<int>(c.shape) << " gap " << c.gap);
+        TearDown();
+        SetUp();
+        auto& zone = Box("Zone", {0, 0, 0}, {2, 2, 2});
+        zone.GetComponent<Collider>()->SetIsTrigger(true);
+        auto& log = zone.AddComponent<PhysicsRecorder>();
+        auto& visitor = GameObject::Create("Visitor");
+        const float x = 1.0f + c.gap;  // the visitor's near surface
+        switch (c.shape) {
+            case Shape::Sphere:
+                visitor.transform().SetPosition({x + 0.5f, 0, 0});
+                visitor.AddComponent<SphereCollider>().SetRadius(0.5f);
+                break;
+            case Shape::Capsule: {
+                visitor.transform().SetPosition({x + 0.3f, 0.5f, 0});
+                auto& capsule = visitor.AddComponent<CapsuleCollider>();
+                capsule.SetRadius(0.3f);
+                capsule.SetHeight(2.0f);
+                break;
+            }
+            case Shape::Box:
+                visitor.transform().SetPosition({x + 0.5f, 0.3f, 0.2f});
+                visitor.AddComponent<BoxCollider>().SetSize({1, 1, 1});
+                break;
+            case Shape::Mesh:
+                // A slanted triangle whose corner points at the zone.
+                visitor.transform().SetPosition({x, 0, 0});
+                visitor.AddComponent<MeshCollider>().SetMesh({{0, 0, 0}, {2, 0.5f, -1}, {2, -0.5f, 1}}, {0, 1, 2});
+                break;
+            case Shape::CompoundFarPart: {
+                visitor.transform().SetPosition({x + 3.5f, 0, 0});
+                visitor.AddComponent<BoxCollider>().SetSize({1, 1, 1});
+                auto& part = GameObject::Create("FarPart");
+                part.transform().SetParent(&visitor.transform(), false);
+                part.transform().SetLocalPosition({-3.0f, 0, 0});
+                part.AddComponent<BoxCollider>().SetSize({1, 1, 1});
+                break;
+            }
+        }
+        visitor.AddComponent<Rigidbody>().SetIsKinematic(true);
+        Steps(3);
+        const bool touching = c.gap < 0;
+        const char* who = c.shape == Shape::CompoundFarPart ? "FarPart" : "Visitor";
+        EXPECT_EQ(log.Count("trigger enter", who), touching ? 1 : 0);
+        EXPECT_EQ(log.Count("trigger stay", who), touching ? 2 : 0);
+        EXPECT_EQ(log.Count("trigger enter"), touching ? 1 : 0);  // the compound's other part is far off
+    }
+}
+
 TEST_F(SimulationTest, TheLayerMatrixDecidesWhoCollides) {
     struct Case {
         int ballLayer, groundLayer;
