@@ -74,6 +74,7 @@ public:
     /// like one that has been running rather than paying for a first broadphase pass.
     void Prime() { world_->performDiscreteCollisionDetection(); }
     void Step(float frameDt) { world_->stepSimulation(frameDt, 4, Engine::Time::fixedDeltaTime()); }
+    btDiscreteDynamicsWorld& world() { return *world_; }
     int bodies() const { return static_cast<int>(objects_.size()); }
     int manifolds() const { return world_->getDispatcher()->getNumManifolds(); }
     /// Mean distance between the game's bodies and their copies (how far the two have drifted apart).

@@ -153,6 +153,82 @@ SweepResult SweepBoxLocal(const btVector3& h, const btVector3& p, const btVector
     return Finish(t, center, surface, 0, face, hit);
 }
 
+/// A sphere swept against one triangle (either side). Overlap when it touches the triangle where it
+/// starts: such a triangle is passed over, as the general routine reports it at no distance.
+SweepResult SweepTriangle(const btVector3& a, const btVector3& b, const btVector3& c, const btVector3& p,
+                          const btVector3& d, btScalar L, btScalar r, SweepHit& hit) {
+    const btVector3 wound = (b - a).cross(c - a);  // the winding's normal, for the inside tests
+    const btScalar area2 = wound.length();
+    auto onTriangle = [&](const btVector3& q) {
+        return (b - a).cross(q - a).dot(wound) >= 0 && (c - b).cross(q - b).dot(wound) >= 0 &&
+               (a - c).cross(q - c).dot(wound) >= 0;
+    };
+    btVector3 n(0, 0, 0);  // towards the start's side
+    btScalar side = 0;
+    bool inside = false;
+    if (area2 > btScalar(1e-12)) {
+        n = wound / area2;
+        side = (p - a).dot(n);
+        if (side < 0) {
+            n = -n;
+            side = -side;
+        }
+        inside = onTriangle(p - n * side);  // the start projected onto the plane
+    }
+    const btScalar r2 = r * r;
+    if ((inside && side <= r) || (p - ClosestOnSegment(p, a, b)).length2() <= r2 ||
+        (p - ClosestOnSegment(p, b, c)).length2() <= r2 || (p - ClosestOnSegment(p, c, a)).length2() <= r2)
+        return SweepResult::Overlap;
+    // The face first: where the sphere first meets the plane, if that point lies on the triangle.
+    const btScalar approach = -d.dot(n);
+    if (area2 > btScalar(1e-12) && approach > 0) {
+        const btScalar t = (side - r) / approach;
+        if (t >= 0 && t <= L) {
+            const btVector3 q = p + d * t - n * r;
+            if (onTriangle(q)) {
+                hit.distance = t;
+                hit.normal = n;
+                hit.point = q;
+                return SweepResult::Hit;
+            }
+        }
+    }
+    // Otherwise an edge or a corner.
+    const btVector3* ends[3][2] = {{&a, &b}, {&b, &c}, {&c, &a}};
+    btScalar best = kNone;
+    int edge = -1;
+    for (int i = 0; i < 3; ++i) {
+        const btScalar t = RayCapsule(p, d, L, *ends[i][0], *ends[i][1], r);
+        if (t < best) {
+            best = t;
+            edge = i;
+        }
+    }
+    if (edge < 0 || best > L) return SweepResult::Miss;
+    hit.distance = best;
+    const btVector3 center = p + d * best;
+    return Finish(best, center, ClosestOnSegment(center, *ends[edge][0], *ends[edge][1]), 0, n, hit);
+}
+
+/// The nearest hit among a mesh's triangles near the sweep (mesh space).
+class TriangleSweep final : public btTriangleCallback {
+public:
+    TriangleSweep(const btVector3& p, const btVector3& d, btScalar L, btScalar r) : p_(p), d_(d), reach_(L), r_(r) {}
+    void processTriangle(btVector3* v, int, int) override {
+        SweepHit h;
+        if (SweepTriangle(v[0], v[1], v[2], p_, d_, reach_, r_, h) != SweepResult::Hit || h.distance <= 0) return;
+        reach_ = h.distance;
+        best = h;
+        found = true;
+    }
+    SweepHit best;
+    bool found = false;
+
+private:
+    btVector3 p_, d_;
+    btScalar reach_, r_;
+};
+
 }  // namespace
 
 SweepResult SweepSphere(const btCollisionShape& shape, const btTransform& xf, const btVector3& from,
@@ -179,6 +255,26 @@ SweepResult SweepSphere(const btCollisionShape& shape, const btTransform& xf, co
                 hit.normal = basis * hit.normal;
             }
             return result;
+        }
+        case TRIANGLE_MESH_SHAPE_PROXYTYPE: {
+            // Rigid frames only (meshes carry their scale in their vertices), so distances hold in mesh space.
+            const auto& mesh = static_cast<const btConcaveShape&>(shape);
+            const btTransform inv = xf.inverse();
+            const btVector3 p = inv(from);
+            const btVector3 d = inv.getBasis() * dir;
+            const btScalar r = radius + mesh.getMargin();
+            const btVector3 end = p + d * length;
+            const btVector3 grow(r, r, r);
+            btVector3 lo = p, hi = p;
+            lo.setMin(end);
+            hi.setMax(end);
+            TriangleSweep sweep(p, d, length, r);
+            mesh.processAllTriangles(&sweep, lo - grow, hi + grow);
+            if (!sweep.found) return SweepResult::Miss;
+            hit = sweep.best;
+            hit.point = xf(hit.point);
+            hit.normal = xf.getBasis() * hit.normal;
+            return SweepResult::Hit;
         }
         default:
             return SweepResult::Unsupported;

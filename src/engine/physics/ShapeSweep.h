@@ -1,6 +1,7 @@
 #pragma once
-// Exact sphere sweeps (and rays: radius 0) against the primitive shapes, for the queries. Much
-// cheaper than the general convex cast, and a sweep that starts overlapping a shape says so at once.
+// Exact sphere sweeps (and rays: radius 0) against the primitive shapes and triangle meshes, for the
+// queries. Much cheaper than the general convex cast, and a sweep that starts overlapping a shape
+// says so at once.
 #include <btBulletDynamicsCommon.h>
 
 namespace Engine::detail {
@@ -19,7 +20,8 @@ struct SweepHit {
 };
 
 /// Sweeps a sphere of `radius` from `from` along unit `dir` for up to `length` against `shape`
-/// placed at `xf` (spheres, capsules and boxes; compounds are taken apart by the caller).
+/// placed at `xf` (spheres, capsules, boxes and triangle meshes, whose triangles already touched at
+/// the start are passed over; compounds are taken apart by the caller).
 SweepResult SweepSphere(const btCollisionShape& shape, const btTransform& xf, const btVector3& from,
                         const btVector3& dir, btScalar length, btScalar radius, SweepHit& hit);
 

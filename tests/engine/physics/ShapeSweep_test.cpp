@@ -47,6 +47,19 @@ TEST(ShapeSweep, AgreesWithTheGeneralCastOnEveryPrimitive) {
     shapes.push_back(std::make_unique<btCapsuleShape>(0.4f, 1.0f));
     shapes.push_back(std::make_unique<btCapsuleShapeX>(0.3f, 2.0f));
     shapes.push_back(std::make_unique<btCapsuleShapeZ>(0.5f, 0.5f));
+    // A mesh: a hexagonal tile (top, bottom, sides) as the floors are made of, plus a lone slanted triangle.
+    btTriangleMesh triangles;
+    for (int k = 0; k < 6; ++k) {
+        const btScalar a0 = SIMD_2_PI * k / 6, a1 = SIMD_2_PI * (k + 1) / 6;
+        const btVector3 t0(std::cos(a0), 0.3f, std::sin(a0)), t1(std::cos(a1), 0.3f, std::sin(a1));
+        const btVector3 b0(t0.x(), -0.3f, t0.z()), b1(t1.x(), -0.3f, t1.z());
+        triangles.addTriangle(btVector3(0, 0.3f, 0), t0, t1);
+        triangles.addTriangle(btVector3(0, -0.3f, 0), b1, b0);
+        triangles.addTriangle(t0, b0, b1);
+        triangles.addTriangle(t0, b1, t1);
+    }
+    triangles.addTriangle(btVector3(1.5f, 0.5f, -1), btVector3(2.5f, 1.5f, 0), btVector3(1.5f, -0.5f, 1));
+    shapes.push_back(std::make_unique<btBvhTriangleMeshShape>(&triangles, true));
     int hits = 0, compared = 0;
     for (auto& shape : shapes) {
         SCOPED_TRACE(shape->getName());
@@ -81,11 +94,13 @@ TEST(ShapeSweep, AgreesWithTheGeneralCastOnEveryPrimitive) {
             EXPECT_GE(mine.distance, ref.distance - 1e-4f) << i;
             EXPECT_LE(mine.distance, ref.distance + slack) << i;
             EXPECT_GT(mine.normal.dot(ref.normal), 0.99f) << i;
-            EXPECT_LT((mine.point - ref.point).length(), 1e-2f) << i;
+            // On a mesh Bullet's triangle cast finds corner normals a few degrees off, and the point with them.
+            const btScalar pointSlack = shape->isConcave() ? btScalar(1e-2f) + btScalar(0.06f) * radius : btScalar(1e-2f);
+            EXPECT_LT((mine.point - ref.point).length(), pointSlack) << i;
         }
     }
-    EXPECT_GT(compared, 800);
-    EXPECT_GT(hits, 800);
+    EXPECT_GT(compared, 950);
+    EXPECT_GT(hits, 950);
 }
 
 TEST(ShapeSweep, StartingInsideOrTouchingIsAnOverlap) {
