@@ -4,6 +4,8 @@
 #include <set>
 #include <vector>
 
+#include "characters/BotController.h"
+#include "characters/CharactersManager.h"
 #include "characters/ICharacter.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -95,6 +97,47 @@ TEST_F(CrownFlowTest, TheWearersAtTheTimeOutFinishAndNoCrownChangesWithinItsCool
     level_ = nullptr;
     RunFor(0.1f);
     EXPECT_EQ(CountCrowns(), 0);
+}
+
+TEST_F(CrownFlowTest, BotWearersRunFromAChaserAlongTheWayPoints) {
+    Start(30);
+    // A bot wearer and a crownless bot put right beside it, in the way to the wearer's way point.
+    CrownSolo* crown = nullptr;
+    for (CrownSolo* c : level_->LiveCrowns())
+        if (c->Owner() && c->Owner() != level_->Player() && !crown) crown = c;
+    ASSERT_NE(crown, nullptr);
+    ICharacter* chaser = nullptr;
+    for (const auto& e : game_->Get<Kerfuzz::Character::CharactersManager>().GetActiveCharacters())
+        if (!e->IsPlayer && !e->Char->gameObject().GetComponentInChildren<CrownSolo>(true)) chaser = e->Char;
+    ASSERT_NE(chaser, nullptr);
+    ICharacter* wearer = crown->Owner();
+    RunFor(0.5f);
+    const glm::vec3 at = wearer->gameObject().transform().position();
+    // Nobody else near: the other crownless bots leave, the player waits at the start place farthest off.
+    for (const auto& e : game_->Get<Kerfuzz::Character::CharactersManager>().GetActiveCharacters())
+        if (!e->IsPlayer && e->Char != chaser && !e->Char->gameObject().GetComponentInChildren<CrownSolo>(true))
+            e->Char->SetActive(false);
+    glm::vec3 far = at;
+    for (const auto& p : level_->startPositions)
+        if (glm::length(p.Position() - at) > glm::length(far - at)) far = p.Position();
+    level_->Player()->SetPosition(far);
+    auto* bot = wearer->gameObject().GetComponent<Kerfuzz::Character::BotController>();
+    ASSERT_NE(bot, nullptr);
+    glm::vec3 ahead = bot->Destination() - at;
+    ahead.y = 0.0f;
+    ASSERT_GT(glm::length(ahead), 0.5f);
+    ahead = glm::normalize(ahead);
+    chaser->SetPosition(at + ahead * 4.0f);
+    RunFor(2.0f / 60);
+    // It heads for a way point that does not lead past the chaser, and runs away from it.
+    const int wp = crown->CurWayPointNum();
+    ASSERT_GE(wp, 0);
+    const glm::vec3 to = crown->wayPoints[static_cast<size_t>(wp)].Position() - at;
+    EXPECT_LE(glm::dot(glm::normalize(glm::vec3(to.x, 0, to.z)), ahead), 0.3f);
+    EXPECT_LT(glm::length(bot->Destination() - crown->wayPoints[static_cast<size_t>(wp)].Position()), 5.0f);
+    RunFor(2.0f);
+    const glm::vec3 moved = wearer->gameObject().transform().position() - at;
+    EXPECT_LT(glm::dot(moved, ahead), -1.0f) << "runs away from the chaser";
 }
 
 TEST_F(CrownFlowTest, CrownsBeyondThePlacedCharactersStayUnownedAndOff) {

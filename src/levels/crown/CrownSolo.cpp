@@ -1,5 +1,8 @@
 #include "levels/crown/CrownSolo.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "characters/BotController.h"
 #include "characters/ICharacter.h"
 #include "core/EventManager.h"
@@ -7,6 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Time.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -121,4 +125,43 @@ void CrownSolo::WayPointStep() {
     }
     const glm::vec3 target = wayPoints[static_cast<size_t>(_cur_way_point_num)].Position();
     if (glm::distance(transform().position(), target) < kWayPointReach) SendBotToWayPoint();
+}
+
+int CrownSolo::Flee(const std::vector<glm::vec3>& chasers) {
+    BotController* bot = BotWearer();
+    if (!_in_play || !bot || wayPoints.empty()) return -1;
+    const double now = Engine::Time::timeAsDouble();
+    if (now < _flee_think_at) return -1;
+    _flee_think_at = now + kFleeThink;
+    const glm::vec3 me = bot->transform().position();
+    auto flat = [](glm::vec3 v) {
+        v.y = 0.0f;
+        return v;
+    };
+    const glm::vec3* nearest = nullptr;
+    float nearestD = kFleeDistance;
+    for (const glm::vec3& c : chasers) {
+        const float d = glm::length(flat(c - me));
+        if (d < nearestD) nearestD = d, nearest = &c;
+    }
+    if (!nearest) return -1;  // nobody close: roam
+    const glm::vec3 away = nearestD > 1e-4f ? flat(*nearest - me) / nearestD : glm::vec3(0.0f);
+    int best = -1;
+    float bestScore = -std::numeric_limits<float>::max();
+    for (size_t i = 0; i < wayPoints.size(); ++i) {
+        const glm::vec3 wp = wayPoints[i].Position();
+        const glm::vec3 to = flat(wp - me);
+        const float dist = glm::length(to);
+        if (dist < kWayPointReach) continue;  // there already
+        // Not past the nearest chaser: the way out leads away from it.
+        if (glm::dot(to / dist, away) > 0.3f) continue;
+        float clearance = std::numeric_limits<float>::max();
+        for (const glm::vec3& c : chasers) clearance = std::min(clearance, glm::length(flat(wp - c)));
+        const float score = clearance - 0.25f * dist;
+        if (score > bestScore) bestScore = score, best = static_cast<int>(i);
+    }
+    if (best < 0 || best == _cur_way_point_num) return best;
+    _cur_way_point_num = best;
+    bot->SetDestination(wayPoints[static_cast<size_t>(best)].Position());
+    return best;
 }

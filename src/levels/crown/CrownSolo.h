@@ -36,6 +36,10 @@ public:
     static constexpr float kStunRadius = 2.0f;
     /// A bot wearer picks a new way point once the crown is this close to its current one, units.
     static constexpr float kWayPointReach = 3.0f;
+    /// A bot wearer runs from crownless characters closer than this, units.
+    static constexpr float kFleeDistance = 8.0f;
+    /// Seconds between two looks round of a fleeing bot wearer.
+    static constexpr float kFleeThink = 0.25f;
     /// Where the crown sits on its wearer, local to the wearer's object.
     static constexpr glm::vec3 kWearOffset{0.0f, 1.0f, 0.0f};
 
@@ -64,6 +68,10 @@ public:
     /// Whether touches may take the crown (the level is running).
     void SetInPlay(bool inPlay) { _in_play = inPlay; }
     bool CanChangeOwner() const { return _can_change_owner; }
+    /// A bot wearer with chasers (`chasers`: where the crownless characters are) closer than
+    /// kFleeDistance runs for the way point farthest from them that does not lead towards the
+    /// nearest; otherwise it roams. Returns the way point chosen now, or -1.
+    int Flee(const std::vector<glm::vec3>& chasers);
     /// The way point a bot wearer is heading for, -1 when none.
     int CurWayPointNum() const { return _cur_way_point_num; }
 
@@ -82,5 +90,6 @@ private:
     bool _can_change_owner = true;
     bool _in_play = false;
     int _cur_way_point_num = -1;
+    double _flee_think_at = 0;
     glm::vec3 _bot_direction{0.0f};
 };

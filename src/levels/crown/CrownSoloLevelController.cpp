@@ -212,11 +212,13 @@ CrownSolo* CrownSoloLevelController::NearestWornCrown(const glm::vec3& position,
 void CrownSoloLevelController::ChaseStep() {
     const bool playerWears = CrownOf(_player) != nullptr;
     const glm::vec3 playerPos = _player ? _player->gameObject().transform().position() : glm::vec3(0.0f);
+    _chasers.clear();
     for (size_t i = 0; i < _bots.size(); ++i) {
         if (!Engine::World::Get().IsAlive(_botIds[i])) continue;
         Character::BotController* bot = _bots[i];
         Engine::GameObject& go = bot->gameObject();
         if (!go.activeInHierarchy() || go.GetComponentInChildren<CrownSolo>(true)) continue;  // wearers roam
+        _chasers.push_back(go.transform().position());
         glm::vec3 target;
         if (playerWears) {
             target = playerPos;
@@ -228,6 +230,9 @@ void CrownSoloLevelController::ChaseStep() {
         if (glm::length(Flat(bot->Destination() - target)) < kRetargetDistance) continue;
         bot->SetDestination(target);
     }
+    // Bot wearers run from the crownless characters near them.
+    if (_player && !playerWears && _player->gameObject().activeInHierarchy()) _chasers.push_back(playerPos);
+    for (CrownSolo* crown : LiveCrowns()) crown->Flee(_chasers);
 }
 
 std::optional<glm::vec3> CrownSoloLevelController::Goal() const {

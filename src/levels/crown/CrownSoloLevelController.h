@@ -78,6 +78,7 @@ private:
     std::vector<Character::BotController*> _bots;
     std::vector<uint64_t> _botIds;
     std::vector<uint64_t> _crownIds;
+    std::vector<glm::vec3> _chasers;  // where the crownless characters are, this frame
     LevelManager* _levelManager = nullptr;
     int _secondsLeft = 0;
     bool _listening = false;
