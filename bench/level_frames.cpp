@@ -9,6 +9,10 @@
 //                         copies of the same bodies, moving the same way, in the same frames; the copies
 //                         are taken again after every frame as tiles vanish; counters: both times and their
 //                         ratio
+//   BM_RaceLevelFrame/250 the same race with 250 characters: the start grid filled out over the start
+//                         pad and the first floor; counter: us_per_character (to set against the 60's)
+//   BM_FootballLevelFrame one whole 60 Hz frame of the football level (two teams of bots, the balls, the
+//                         goals) against Bullet's own stepSimulation of the same bodies in the same frames
 //   BM_HexNavRebuild      the navigation mesh rebuilt over the level's floors; counter: ms per floor
 #include <benchmark/benchmark.h>
 
@@ -19,19 +23,26 @@
 #include <unistd.h>
 
 #include "BulletTwin.h"
+#include "app/App.h"
 #include "app/Composition.h"
+#include "characters/CharactersManager.h"
+#include "characters/ICharacter.h"
 #include "core/GameManager.h"
 #include "core/LevelConfig.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/nav/NavMeshSurface.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/ui/Button.h"
 #include "levels/BaseLevelController.h"
 #include "levels/hexagon/HexLevelController.h"
+#include "levels/race/RaceLevelController.h"
 #include "presentation/InfoLevelWindow.h"
 
 namespace {
@@ -47,10 +58,42 @@ T* FindOne() {
     return nullptr;
 }
 
-/// The game on a data folder of its own, one level opened alone with 60 characters and started.
+/// More start places for a race than its grid has: a lattice a metre apart from the back of the grid
+/// forward, wherever the floor is at the grid's height and nothing stands on it.
+void FillStartGrid(Kerfuzz::Level::RaceLevelController& race, size_t wanted) {
+    if (race.StartPositions.empty() || race.StartPositions.size() >= wanted) return;
+    glm::vec3 lo(1e9f), hi(-1e9f);
+    for (const auto& p : race.StartPositions) {
+        lo = glm::min(lo, p.Position());
+        hi = glm::max(hi, p.Position());
+    }
+    std::vector<Kerfuzz::Level::LevelPoint> places;
+    for (float x = lo.x - 2.0f; x < lo.x + 60.0f && places.size() < wanted; x += 1.0f)
+        for (float z = -8.0f; z <= 8.0f && places.size() < wanted; z += 1.0f) {
+            Engine::RaycastHit hit;
+            const glm::vec3 above(x, lo.y + 2.5f, z);
+            if (!Engine::Physics::Raycast(above, {0, -1, 0}, hit, 4.0f, Engine::LayerMask::DefaultRaycastLayers,
+                                          Engine::QueryTriggerInteraction::Ignore))
+                continue;
+            if (std::abs(hit.point.y - lo.y) > 0.3f || hit.normal.y < 0.95f) continue;
+            // Room on every side, so nobody starts against a rail.
+            bool room = true;
+            for (const glm::vec3 side : {glm::vec3(0.5f, 0, 0), glm::vec3(-0.5f, 0, 0), glm::vec3(0, 0, 0.5f), glm::vec3(0, 0, -0.5f)}) {
+                Engine::RaycastHit h;
+                room = room && Engine::Physics::Raycast(above + side, {0, -1, 0}, h, 4.0f, Engine::LayerMask::DefaultRaycastLayers,
+                                                        Engine::QueryTriggerInteraction::Ignore) &&
+                       std::abs(h.point.y - hit.point.y) < 0.05f;
+            }
+            if (room) places.push_back({nullptr, hit.point + glm::vec3(0, 0.05f, 0)});
+        }
+    if (places.size() > race.StartPositions.size()) race.StartPositions = places;
+}
+
+/// The game on a data folder of its own, one level opened alone with `characters` characters (the
+/// player idle, the rest bots) and started.
 class PlayedLevel {
 public:
-    explicit PlayedLevel(const std::string& levelId) {
+    explicit PlayedLevel(const std::string& levelId, int characters = 60) {
         Engine::Log::SetLevel(Engine::LogLevel::Error);
         dir_ = std::filesystem::temp_directory_path() / ("kerfuzz_bench_" + levelId + "_" + std::to_string(getpid()));
         std::filesystem::remove_all(dir_);
@@ -60,7 +103,17 @@ public:
         game_ = std::make_unique<Kerfuzz::App::Composition>(o);
         game_->LoadMainScene();
         for (auto& s : game_->Get<Kerfuzz::Level::LevelConfig>().LevelSoloInfos)
-            if (s.IdLevel == levelId) s.MaxChar = 60;
+            if (s.IdLevel == levelId) s.MaxChar = characters;
+        if (characters > 60) {
+            // As --bots does: the characters scene brings the bots, the race gets the places.
+            game_->Get<Kerfuzz::Character::CharactersManager>().SetBotLimit(characters - 1);
+            loaded_ = Engine::SceneManager::AddSceneLoaded([characters](Engine::Scene& scene) {
+                Kerfuzz::App::SizeTheField(scene, characters - 1);
+                for (Engine::GameObject* root : scene.GetRootGameObjects())
+                    for (auto* race : root->GetComponentsInChildren<Kerfuzz::Level::RaceLevelController>(true))
+                        FillStartGrid(*race, static_cast<size_t>(characters));
+            });
+        }
         auto& gm = game_->Get<Kerfuzz::Game::GameManager>();
         gm.SetGameMode(Kerfuzz::Game::GameMode::SoloMap);
         gm.StartLevel(levelId);
@@ -76,6 +129,7 @@ public:
         for (int i = 0; i < 60 * 8 && level_ && !running(); ++i) Engine::Loop::RunFrame(kFrame);
     }
     ~PlayedLevel() {
+        if (loaded_ >= 0) Engine::SceneManager::RemoveCallback(loaded_);
         game_.reset();
         Kerfuzz::App::ResetEngine();
         std::filesystem::remove_all(dir_);
@@ -84,6 +138,7 @@ public:
     Kerfuzz::Level::BaseLevelController* level_ = nullptr;
 
 private:
+    int loaded_ = -1;
     std::filesystem::path dir_;
     std::unique_ptr<Kerfuzz::App::Composition> game_;
 };
@@ -124,8 +179,23 @@ void FramesAgainstBullet(benchmark::State& state, PlayedLevel& game) {
     state.counters["bodies"] = twin ? twin->bodies() : 0;
 }
 
+int CharactersRunning() {
+    int n = 0;
+    for (Engine::GameObject* go : Engine::World::Get().AllObjects())
+        if (!go->IsDestroyed() && go->activeInHierarchy() && go->GetComponent<Kerfuzz::Character::ICharacter>()) ++n;
+    return n;
+}
+
 void BM_RaceLevelFrame(benchmark::State& state) {
-    PlayedLevel game("race_meadow");
+    PlayedLevel game("race_meadow", static_cast<int>(state.range(0)));
+    const int characters = CharactersRunning();
+    FramesAgainstBullet(state, game);
+    state.counters["characters"] = characters;
+    state.counters["us_per_character"] = state.counters["frame_us"] / std::max(1, characters);
+}
+
+void BM_FootballLevelFrame(benchmark::State& state) {
+    PlayedLevel game("football_pitch");
     FramesAgainstBullet(state, game);
 }
 
@@ -160,7 +230,8 @@ void BM_HexNavRebuild(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_RaceLevelFrame)->Unit(benchmark::kMicrosecond)->Iterations(600);
+BENCHMARK(BM_RaceLevelFrame)->Arg(60)->Arg(250)->Unit(benchmark::kMicrosecond)->Iterations(600);
+BENCHMARK(BM_FootballLevelFrame)->Unit(benchmark::kMicrosecond)->Iterations(600);
 BENCHMARK(BM_HexLevelFrame)->Unit(benchmark::kMicrosecond)->Iterations(600);
 BENCHMARK(BM_HexNavRebuild)->Unit(benchmark::kMillisecond)->Iterations(5);
 

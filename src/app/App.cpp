@@ -41,18 +41,6 @@
 
 namespace Kerfuzz::App {
 
-namespace {
-
-std::string GeneratedDir() {
-    if (const char* env = std::getenv("KERFUZZ_GENERATED_DIR"); env && *env) return env;
-    return KERFUZZ_GENERATED_DIR;
-}
-
-std::string AssetsDir() {
-    if (const char* env = std::getenv("KERFUZZ_ASSETS_DIR"); env && *env) return env;
-    return KERFUZZ_ASSETS_DIR;
-}
-
 // --bots N: a scene that brings bots (the characters scene, the sandbox) brings exactly N of them,
 // copies of its last bot making up a shortfall; the registry lets N in.
 void SizeTheField(Engine::Scene& scene, int wanted) {
@@ -70,6 +58,18 @@ void SizeTheField(Engine::Scene& scene, int wanted) {
         copy->transform().SetPosition(at + glm::vec3(1.5f * static_cast<float>(k % 10), 0.0f, 1.5f * static_cast<float>(k / 10)));
     }
     Engine::Log::Info("--bots: {0} more bots in {1}", wanted - static_cast<int>(bots.size()), scene.name());
+}
+
+namespace {
+
+std::string GeneratedDir() {
+    if (const char* env = std::getenv("KERFUZZ_GENERATED_DIR"); env && *env) return env;
+    return KERFUZZ_GENERATED_DIR;
+}
+
+std::string AssetsDir() {
+    if (const char* env = std::getenv("KERFUZZ_ASSETS_DIR"); env && *env) return env;
+    return KERFUZZ_ASSETS_DIR;
 }
 
 int BadArguments(const std::string& error) {
