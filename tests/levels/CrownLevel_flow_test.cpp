@@ -8,6 +8,7 @@
 #include "characters/CharactersManager.h"
 #include "characters/ICharacter.h"
 #include "engine/core/Time.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/core/World.h"
 #include "levels/crown/CrownSolo.h"
 #include "levels/crown/CrownSoloLevelController.h"
@@ -97,6 +98,20 @@ TEST_F(CrownFlowTest, TheWearersAtTheTimeOutFinishAndNoCrownChangesWithinItsCool
     level_ = nullptr;
     RunFor(0.1f);
     EXPECT_EQ(CountCrowns(), 0);
+}
+
+TEST_F(CrownFlowTest, TheGeneratedArenaHoldsWhatTheLevelNeeds) {
+    Start(5);
+    EXPECT_GE(level_->startPositions.size(), 60u);
+    for (CrownSolo* crown : level_->LiveCrowns()) {
+        EXPECT_GE(crown->wayPoints.size(), 4u);
+        EXPECT_NE(crown->changeOwnerFx, nullptr);
+    }
+    // Every start place stands on the arena's walkable floor.
+    for (const auto& p : level_->startPositions) {
+        Engine::NavMeshHit hit;
+        EXPECT_TRUE(Engine::NavMesh::SamplePosition(p.Position(), hit, 0.5f));
+    }
 }
 
 TEST_F(CrownFlowTest, BotWearersRunFromAChaserAlongTheWayPoints) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "characters/BotController.h"
 #include "characters/ICharacter.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Rigidbody.h"
@@ -23,8 +24,8 @@ using Kerfuzz::Level::FootballLevelController;
 
 class FootballFlowTest : public LevelPlay::Fixture {
 protected:
-    void Start(int gameTime) {
-        Play("football_pitch", "Level_FootballPitch", "RaceDevArena.json", [&](nlohmann::json& scene) {
+    void Start(int gameTime, const char* arena = "RaceDevArena.json") {
+        Play("football_pitch", "Level_FootballPitch", arena, [&](nlohmann::json& scene) {
             LevelPlay::EditComponent(scene, "FootballLevelController", [&](nlohmann::json& c) { c["gameTime"] = gameTime; });
         });
         level_ = LevelPlay::FindOne<FootballLevelController>();
@@ -53,6 +54,58 @@ protected:
     FootballLevelController* level_ = nullptr;
     BallNavigationObstacle* ball_ = nullptr;
 };
+
+TEST_F(FootballFlowTest, TheGeneratedPitchHoldsWhatTheMatchNeeds) {
+    Start(5);
+    EXPECT_GE(level_->StartPositionsLeft.size(), 30u);
+    EXPECT_GE(level_->StartPositionsRight.size(), 30u);
+    // Two goals, one at each end, each side at its own; each side's places in its own half.
+    const BotFootBallTeamGoals* left = level_->goals[0];
+    const BotFootBallTeamGoals* right = level_->goals[1];
+    ASSERT_NE(left->goalTrigger, nullptr);
+    ASSERT_NE(right->goalTrigger, nullptr);
+    EXPECT_LT(left->goalTrigger->transform().position().x, -10.0f);
+    EXPECT_GT(right->goalTrigger->transform().position().x, 10.0f);
+    EXPECT_LT(left->transform().position().x, 0.0f);
+    EXPECT_GT(right->transform().position().x, 0.0f);
+    for (const auto& p : level_->StartPositionsLeft) EXPECT_LT(p.Position().x, 0.0f);
+    for (const auto& p : level_->StartPositionsRight) EXPECT_GT(p.Position().x, 0.0f);
+    EXPECT_NE(left->ball, nullptr);
+}
+
+TEST_F(FootballFlowTest, BotsPastTheirBallRunBackToDefendAndTheOthersAttackIt) {
+    Start(30, "BotDevArena.json");  // characters with bot brains
+    RunFor(0.5f);
+    // The ball deep in the left half: left bots up the pitch of it fall back to their goal, the rest
+    // of the left side and the whole right side go for the ball.
+    const glm::vec3 at(-12.0f, 0.55f, 0.0f);
+    auto* rb = ball_->GetComponent<Engine::Rigidbody>();
+    rb->SetVelocity(glm::vec3(0.0f));
+    rb->SetPosition(at);
+    ball_->transform().SetPosition(at);
+    RunFor(2.0f / 60);
+    int defending = 0, attacking = 0;
+    for (int s = 0; s < 2; ++s) {
+        const BotFootBallTeamGoals* side = level_->goals[static_cast<size_t>(s)];
+        const glm::vec3 own = side->transform().position();
+        const glm::vec3 ball = ball_->transform().position();
+        for (ICharacter* c : Side(s)) {
+            auto* bot = c->gameObject().GetComponent<Kerfuzz::Character::BotController>();
+            if (!bot) continue;
+            const glm::vec3 p = c->gameObject().transform().position();
+            const bool past = std::abs(own.x - p.x) > std::abs(own.x - ball.x) - side->ballOffset;
+            const glm::vec3 target = past ? own : ball;
+            EXPECT_LT(glm::length(glm::vec2(bot->Destination().x - target.x, bot->Destination().z - target.z)), 1.5f)
+                << c->gameObject().name() << (past ? " defends" : " attacks");
+            (past ? defending : attacking) += 1;
+            if (s == 1) {
+                EXPECT_FALSE(past);
+            }
+        }
+    }
+    EXPECT_GT(defending, 0);
+    EXPECT_GT(attacking, 0);
+}
 
 TEST_F(FootballFlowTest, TwoOneAtTheTimeOutQualifiesTheSideThatConcededOne) {
     Start(3);

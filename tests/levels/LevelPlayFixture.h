@@ -18,6 +18,7 @@
 #include "core/GameManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Loop.h"
+#include "engine/core/Paths.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
 #include "engine/io/PreferencesStore.h"
@@ -88,7 +89,10 @@ protected:
         o.dataDir = dataDir_.string();
         o.assetsDir = KERFUZZ_ASSETS_DIR;
         game_ = std::make_unique<Kerfuzz::App::Composition>(o);
-        nlohmann::json scene = Json(std::string(KERFUZZ_ASSETS_DIR) + "/scenes/" + sceneName + ".json");
+        // A hand-made scene, else one the build generates.
+        std::string path = std::string(KERFUZZ_ASSETS_DIR) + "/scenes/" + sceneName + ".json";
+        if (!std::filesystem::exists(path)) path = Engine::Paths::GeneratedRoot() + "/scenes/" + sceneName + ".json";
+        nlohmann::json scene = Json(path);
         edit(scene);
         Engine::SceneManager::RegisterSceneData(sceneName, scene);
         Engine::SceneManager::RegisterSceneData("DevArena", Json(std::string(KERFUZZ_FIXTURES_DIR) + "/levels/" + arena));

@@ -376,6 +376,261 @@ json Party(const json& page, std::vector<std::string>& errors) {
             {"objects", objects}};
 }
 
+// ---- crown tag -------------------------------------------------------------------------------------
+
+json CrownArena(const json& page, std::vector<std::string>& errors) {
+    const double radius = page.value("radius", 15.0);
+    const int crowns = page.value("crowns", 3);
+    const int pillars = page.value("pillars", 8);
+    const double pillarRing = page.value("pillarRing", radius - 3.0);
+    const std::vector<Color> palette = Palette(page);
+    if (radius < 8 || crowns < 1 || pillars < 0) {
+        errors.push_back("radius >= 8, crowns >= 1, pillars >= 0");
+        return {};
+    }
+    json objects = json::array();
+    objects.push_back(Sun(page, {0, 10, 0}));
+
+    // The arena: a round floor on the walkable layer, pillars to run round.
+    json level = Object("Level", {0, 0, 0});
+    level["components"] = json::array({{{"type", "NavMeshSurface"},
+                                        {"layerMask", 1 << kFloorLayer},
+                                        {"agentRadius", 0.4},
+                                        {"agentHeight", 1.8},
+                                        {"agentClimb", 0.45},
+                                        {"agentSlope", 40}}});
+    const Color floorColor = ReadColor(page.value("floor", json()), {0.98, 0.7, 0.35, 1});
+    json look = Prop("Arena", "Cylinder", {0, -1, 0}, {2 * radius, 1, 2 * radius}, floorColor, true);
+    json floor = Object("ArenaFloor", {0, 0, 0});
+    floor["components"] = json::array({PrismCollider(64, radius, -2, 0)});
+    level["children"] = json::array({look, floor});
+    for (int i = 0; i < pillars; ++i) {
+        const double a = 2 * kPi * i / pillars;
+        json pillar = Object("Pillar" + std::to_string(i), {pillarRing * std::cos(a), 1, pillarRing * std::sin(a)}, {1.5, 2, 1.5});
+        pillar["components"] = json::array({{{"type", "CapsuleCollider"}, {"radius", 0.5}, {"height", 2.0}},
+                                            Renderer("Cylinder", palette[static_cast<size_t>(i) % palette.size()])});
+        level["children"].push_back(pillar);
+    }
+    objects.push_back(level);
+
+    // Start places: first one per crown (its first wearer's), spread round a ring, then rings outwards,
+    // none closer than 1.2 to another or to a pillar.
+    std::vector<Vec> places;
+    auto freeSpot = [&](const Vec& p) {
+        for (const Vec& q : places)
+            if (std::hypot(p[0] - q[0], p[2] - q[2]) < 1.2) return false;
+        for (int i = 0; i < pillars; ++i) {
+            const double a = 2 * kPi * i / pillars;
+            if (std::hypot(p[0] - pillarRing * std::cos(a), p[2] - pillarRing * std::sin(a)) < 1.8) return false;
+        }
+        return std::hypot(p[0], p[2]) < radius - 0.8;
+    };
+    const double crownRing = page.value("crownRing", 6.0);
+    for (int i = 0; i < crowns; ++i) {
+        const double a = 2 * kPi * i / crowns;
+        places.push_back({crownRing * std::cos(a), 0.05, crownRing * std::sin(a)});
+    }
+    const json rings = page.value("startRings", json::array({json::array({3.0, 8}), json::array({6.0, 12}),
+                                                              json::array({8.5, 20}), json::array({10.3, 22}),
+                                                              json::array({13.5, 16})}));
+    int ringIndex = 0;
+    for (const json& ring : rings) {
+        if (!ring.is_array() || ring.size() != 2) {
+            errors.push_back("startRings: each ring is [radius, count]");
+            continue;
+        }
+        const double r = ring[0].get<double>();
+        const int count = ring[1].get<int>();
+        for (int k = 0; k < count; ++k) {
+            const double a = 2 * kPi * (k + 0.5 * (ringIndex % 2)) / count + 0.15;
+            const Vec p{r * std::cos(a), 0.05, r * std::sin(a)};
+            if (freeSpot(p)) places.push_back(p);
+        }
+        ++ringIndex;
+    }
+    const int wanted = page.value("minStartPositions", 60);
+    if (static_cast<int>(places.size()) < wanted)
+        errors.push_back("the start rings hold " + std::to_string(places.size()) + " places, fewer than " + std::to_string(wanted));
+    json starts = json::array();
+    for (const Vec& p : places) starts.push_back(J(p));
+
+    // Way points for wearers to run between and away by: rings of [radius, count, first angle].
+    json wayPoints = json::array();
+    const json wayRings = page.value("wayRings", json::array({json::array({9.0, 6, 15.0}), json::array({4.5, 6, 45.0}),
+                                                               json::array({13.2, 8, 22.5})}));
+    for (const json& ring : wayRings) {
+        if (!ring.is_array() || ring.size() != 3) {
+            errors.push_back("wayRings: each ring is [radius, count, first angle]");
+            continue;
+        }
+        const double r = ring[0].get<double>(), first = ring[2].get<double>() * kPi / 180;
+        const int count = ring[1].get<int>();
+        for (int k = 0; k < count; ++k) {
+            const double a = first + 2 * kPi * k / count;
+            wayPoints.push_back(J({r * std::cos(a), 0.05, r * std::sin(a)}));
+        }
+    }
+    if (wayPoints.size() < 4) errors.push_back("the crowns need at least four way points");
+
+    json crownList = json::array();
+    json crownObjects = json::array();
+    const Color gold = ReadColor(page.value("crownColor", json()), {1.0, 0.82, 0.15, 1});
+    for (int i = 0; i < crowns; ++i) {
+        const std::string name = "Crown" + std::to_string(i);
+        crownList.push_back("Crown/Crowns/" + name);
+        json crown = Object(name, {0, 1.05, 0});
+        crown["layer"] = kPropLayer;
+        crown["components"] = json::array({{{"type", "SphereCollider"}, {"isTrigger", true}, {"radius", 0.9}},
+                                           {{"type", "CrownSolo"}, {"changeOwnerFx", "Crown/CrownFx"}, {"wayPoints", wayPoints}}});
+        json band = Prop("Band", "Cylinder", {0, 0.95, 0}, {0.55, 0.12, 0.55}, gold, true);
+        json jewel = Prop("Jewel", "Sphere", {0, 1.15, 0}, {0.18, 0.18, 0.18}, {0.9, 0.2, 0.35, 1});
+        crown["children"] = json::array({band, jewel});
+        crownObjects.push_back(crown);
+    }
+    json fx = Object("CrownFx", {0, 1, 0});
+    fx["active"] = false;
+    fx["layer"] = kPropLayer;
+    fx["components"] = json::array({{{"type", "ParticleBurst"},
+                                     {"count", 24},
+                                     {"radius", 1.5},
+                                     {"duration", 0.8},
+                                     {"size", 0.1},
+                                     {"playOnEnable", true},
+                                     {"colors", json::array({JC({1, 0.85, 0.2, 1}), JC({1, 0.95, 0.6, 1}), JC({1, 0.6, 0.1, 1})})}}});
+    // Whoever falls off lands here and is put back at a start place.
+    json catcher = Trigger("FallCatcher", {0, -8, 0}, {200, 2, 200}, {{"type", "DropTrigger"}});
+
+    // No HUD of its own: the controller brings the standard one.
+    json controller = Object("Crown", {0, 0, 0});
+    controller["components"] = json::array({{{"type", "CrownSoloLevelController"},
+                                             {"gameTime", page.value("gameTime", 120)},
+                                             {"startPositions", starts},
+                                             {"crowns", crownList}}});
+    controller["children"] = json::array({Group("Crowns", crownObjects), fx, catcher});
+    objects.push_back(controller);
+    objects.push_back(Group("Scenery", Scenery(page, radius, -4, 0, palette)));
+    return {{"generatedFrom", page.value("name", "")},
+            {"kind", "crown"},
+            {"startPositions", starts.size()},
+            {"wayPoints", wayPoints.size()},
+            {"objects", objects}};
+}
+
+// ---- football --------------------------------------------------------------------------------------
+
+json Football(const json& page, std::vector<std::string>& errors) {
+    const double length = page.value("length", 40.0);  // goal line to goal line, along x
+    const double width = page.value("width", 24.0);    // side wall to side wall, along z
+    const double mouth = page.value("goalWidth", 7.0);
+    const double wallHeight = page.value("wallHeight", 3.0);
+    const int balls = page.value("balls", 1);
+    const int columns = page.value("startColumns", 6), rows = page.value("startRows", 6);
+    if (length < 20 || width < 12 || mouth < 3 || mouth > width - 4 || balls < 1 || balls > 2 || columns < 1 || rows < 1) {
+        errors.push_back("length >= 20, width >= 12, 3 <= goalWidth <= width - 4, balls 1 or 2, startColumns and startRows >= 1");
+        return {};
+    }
+    if (columns * rows < 30) errors.push_back("a side needs at least 30 start places (startColumns x startRows)");
+    const double hx = length / 2, hz = width / 2, wh = wallHeight;
+    const Color grass = ReadColor(page.value("grass", json()), {0.35, 0.72, 0.4, 1});
+    const Color wall = ReadColor(page.value("wall", json()), {0.95, 0.95, 0.98, 1});
+    const Color net = {0.9, 0.9, 0.9, 1};
+    json objects = json::array();
+    objects.push_back(Sun(page, {0, 20, 0}));
+
+    // The walled pitch with a goal box behind each end's mouth.
+    json pitch = Object("Pitch", {0, 0, 0});
+    pitch["components"] = json::array({{{"type", "NavMeshSurface"},
+                                        {"layerMask", 1 << kFloorLayer},
+                                        {"agentRadius", 0.4},
+                                        {"agentHeight", 1.8},
+                                        {"agentClimb", 0.45},
+                                        {"agentSlope", 40}}});
+    json parts = json::array();
+    parts.push_back(Block("Floor", {0, -0.5, 0}, {length + 8, 1, width + 2}, grass));
+    parts.push_back(Block("WallNorth", {0, wh / 2, hz + 0.5}, {length + 2, wh, 1}, wall));
+    parts.push_back(Block("WallSouth", {0, wh / 2, -hz - 0.5}, {length + 2, wh, 1}, wall));
+    const double side = (width - mouth) / 2;  // wall beside the mouth, each way
+    for (int end : {-1, 1}) {
+        const std::string e = end < 0 ? "West" : "East";
+        const double x = end * (hx + 0.5);
+        parts.push_back(Block("Wall" + e + "N", {x, wh / 2, mouth / 2 + side / 2}, {1, wh, side}, wall));
+        parts.push_back(Block("Wall" + e + "S", {x, wh / 2, -mouth / 2 - side / 2}, {1, wh, side}, wall));
+        parts.push_back(Block("Goal" + e + "Back", {end * (hx + 3.5), wh / 2, 0}, {1, wh, mouth + 2}, net));
+        parts.push_back(Block("Goal" + e + "SideN", {end * (hx + 1.5), wh / 2, mouth / 2 + 0.5}, {4, wh, 1}, net));
+        parts.push_back(Block("Goal" + e + "SideS", {end * (hx + 1.5), wh / 2, -mouth / 2 - 0.5}, {4, wh, 1}, net));
+    }
+    pitch["children"] = parts;
+    objects.push_back(pitch);
+
+    json markings = Group("Markings", json::array({Prop("HalfLine", "Cube", {0, 0.01, 0}, {0.15, 0.02, width}, {1, 1, 1, 1}, true),
+                                                   Prop("LineWest", "Cube", {-hx, 0.01, 0}, {0.15, 0.02, mouth}, {1, 1, 1, 1}, true),
+                                                   Prop("LineEast", "Cube", {hx, 0.01, 0}, {0.15, 0.02, mouth}, {1, 1, 1, 1}, true)}));
+    objects.push_back(markings);
+
+    // The ball (or two, apart across the centre line), still until the kick-off.
+    std::vector<std::string> ballNames;
+    for (int b = 0; b < balls; ++b) {
+        const std::string name = b == 0 ? "Ball" : "Ball" + std::to_string(b + 1);
+        const double z = balls == 1 ? 0.0 : (b == 0 ? -3.0 : 3.0);
+        json ball = Object(name, {0, 0.55, z}, {1.1, 1.1, 1.1});
+        ball["layer"] = kObstacleLayer;
+        ball["components"] = json::array({{{"type", "Rigidbody"}, {"mass", 0.4}, {"drag", 0.3}, {"angularDrag", 0.5}},
+                                          {{"type", "SphereCollider"}, {"radius", 0.5}},
+                                          Renderer("Sphere", {1, 1, 1, 1}),
+                                          {{"type", "BallNavigationObstacle"}, {"navMeshAgent", name + "/Agent"}}});
+        json agent = Object("Agent", {0, -0.55, 0});
+        agent["layer"] = kObstacleLayer;
+        agent["components"] = json::array(
+            {{{"type", "NavMeshAgent"}, {"radius", 0.6}, {"height", 1.0}, {"speed", 0.1}, {"avoidancePriority", 0}}});
+        ball["children"] = json::array({agent});
+        objects.push_back(ball);
+        ballNames.push_back(name);
+    }
+
+    // Each side: its places in its own half (columns from the centre line back), its goal volume and the
+    // side object at its own goal, which the bots defend and attack from.
+    json football = Object("Football", {0, 0, 0});
+    json sides = json::array();
+    json controller = {{"type", "FootballLevelController"}, {"gameTime", page.value("gameTime", 90)}, {"goals", json::array()}};
+    const Color colors[2] = {ReadColor(page.value("leftColor", json()), {0.25, 0.45, 1.0, 1}),
+                             ReadColor(page.value("rightColor", json()), {1.0, 0.3, 0.3, 1})};
+    const double columnStep = std::min(2.4, (hx - 5.0) / columns);
+    const double rowStep = (width - 3.0) / rows;
+    for (int s = 0; s < 2; ++s) {
+        const double end = s == 0 ? -1.0 : 1.0;
+        const std::string sideName = s == 0 ? "Left" : "Right";
+        json places = json::array();
+        for (int c = 0; c < columns; ++c)
+            for (int r = 0; r < rows; ++r)
+                places.push_back(J({end * (3.5 + columnStep * c), 0.05, -hz + 1.5 + rowStep * (r + 0.5)}));
+        controller[s == 0 ? "StartPositionsLeft" : "StartPositionsRight"] = places;
+        json goal = Object("Goal" + sideName, {end * (hx + 1.8), 1.2, 0}, {2.4, 2.4, mouth});
+        goal["layer"] = kPropLayer;
+        goal["components"] = json::array({{{"type", "BoxCollider"}, {"isTrigger", true}},
+                                          {{"type", "RespawnZone"}, {"spawnPoint", J({0, 0.6, 0})}}});
+        json team = Object("Side" + sideName, {end * (hx - 0.5), 0.05, 0});
+        team["components"] = json::array({{{"type", "BotFootBallTeamGoals"},
+                                           {"goalTrigger", "Football/Goal" + sideName},
+                                           {"ball", ballNames[0]},
+                                           {"ball2", ballNames.back()},
+                                           {"ballOffset", page.value("ballOffset", 1.0)},
+                                           {"teamNum", s},
+                                           {"teamColor", JC(colors[s])}}});
+        sides.push_back(goal);
+        sides.push_back(team);
+        controller["goals"].push_back("Football/Side" + sideName);
+    }
+    football["components"] = json::array({controller});
+    football["children"] = sides;
+    objects.push_back(football);
+    objects.push_back(Group("Scenery", Scenery(page, hx + 4, -4, 0, Palette(page))));
+    return {{"generatedFrom", page.value("name", "")},
+            {"kind", "football"},
+            {"startPositions", columns * rows * 2},
+            {"balls", balls},
+            {"objects", objects}};
+}
+
 }  // namespace
 
 json Arena::Expand(const json& page, std::vector<std::string>& errors) {
@@ -385,8 +640,12 @@ json Arena::Expand(const json& page, std::vector<std::string>& errors) {
         out = Hexagons(page, errors);
     else if (kind == "party")
         out = Party(page, errors);
+    else if (kind == "crown")
+        out = CrownArena(page, errors);
+    else if (kind == "football")
+        out = Football(page, errors);
     else
-        errors.push_back("unknown kind '" + kind + "' (hexagon or party)");
+        errors.push_back("unknown kind '" + kind + "' (hexagon, party, crown or football)");
     return errors.empty() ? out : json();
 }
 

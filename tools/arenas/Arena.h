@@ -4,7 +4,11 @@
 //     first), each tile with its step and jump neighbours worked out from the layout, start positions
 //     on the top floor, a fall collider under everything;
 //   "kind": "party" — a round arena with an obstacle path across it, the obstacle templates, the
-//     difficulty curve, start positions, optional fruit cannons round the rim, a fall collider below.
+//     difficulty curve, start positions, optional fruit cannons round the rim, a fall collider below;
+//   "kind": "crown" — a round arena with pillars, crowns with their way points, start places (one per
+//     crown first), the change burst and a fall catcher;
+//   "kind": "football" — a walled pitch with a goal at each end, a side per end with its places, one
+//     or two balls.
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
