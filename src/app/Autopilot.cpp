@@ -218,6 +218,17 @@ void Autopilot::Steer(double now) {
     } else {
         stuckSince_ = -1;
     }
+    // The level moved the goal (a new tile to stand on): look at the path at once.
+    if (glm::length(Flat(*goal - lastGoal_)) > 0.5f) nextPathAt_ = now;
+    lastGoal_ = *goal;
+    const float brake = level->GoalBrakeDistance();
+    const float toGoal = glm::length(Flat(*goal - pos));
+    if (brake > 0.0f && toGoal < 0.3f) {
+        // Standing on it as asked: not stuck, nothing to press.
+        stuckSince_ = -1;
+        HoldStick(glm::vec2(0.0f));
+        return;
+    }
     if (now >= nextPathAt_ || path_.corners.size() < 2) {
         Engine::NavMesh::CalculatePath(pos, *goal, Engine::NavMesh::AllAreas, path_);
         nextPathAt_ = now + 0.2 + (1.0 - skill) * 0.8;
@@ -269,7 +280,8 @@ void Autopilot::Steer(double now) {
         forward = glm::normalize(forward);
         right = glm::vec3(forward.z, 0, -forward.x);
     }
-    const float push = std::min(1.0f, 0.55f + 0.45f * skill);
+    float push = std::min(1.0f, 0.55f + 0.45f * skill);
+    if (brake > 0.0f) push *= std::min(1.0f, toGoal / brake);  // slow down on the way in
     HoldStick(glm::vec2(glm::dot(dir, right), glm::dot(dir, forward)) * push);
 }
 

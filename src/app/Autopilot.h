@@ -68,6 +68,7 @@ private:
     bool jumpHeld_ = false;
     double lastJumpAt_ = -10;
     glm::vec3 lastPos_{0.0f};
+    glm::vec3 lastGoal_{0.0f};
     double stuckSince_ = -1;
 };
 

@@ -74,6 +74,8 @@ public:
 
     /// Where a player heads for in this level (a race's finish line), when the level has one place.
     virtual std::optional<glm::vec3> Goal() const { return std::nullopt; }
+    /// Above 0: a player slows down within this distance of Goal and stands on it (0: runs on through).
+    virtual float GoalBrakeDistance() const { return 0.0f; }
 
     State state() const { return _state; }
     bool IsPlayerWin() const { return _isPlayerWin; }

@@ -37,6 +37,8 @@ public:
 
     /// Bots stop this close to the tile they head for (see BotController::holdDistance).
     static constexpr float BOT_HOLD_DISTANCE = 0.3f;
+    /// Where a player starts to slow down for the tile it heads for, units.
+    static constexpr float BOT_BRAKE_DISTANCE = 1.2f;
 
     void Inject(Engine::Container& c) override;
     void Read(Engine::ComponentReader& r) override;
@@ -45,6 +47,8 @@ public:
 
     /// A standing tile for the player to head for: on the player's floor, near, with standing neighbours.
     std::optional<glm::vec3> Goal() const override;
+    /// The player stands on the tile it heads for, as the bots do.
+    float GoalBrakeDistance() const override { return BOT_BRAKE_DISTANCE; }
     /// The best tile to stand on next seen from `from` (null when no tile stands on that floor).
     Hexagon* SafeTile(const glm::vec3& from) const;
 
