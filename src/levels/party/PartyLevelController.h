@@ -64,6 +64,8 @@ public:
     /// Whether `at` lies in the way of an obstacle within the next moments.
     bool InDanger(const glm::vec3& at) const;
     std::optional<glm::vec3> Goal() const override;
+    /// The player stands where it is safe (not taken for stuck), slowing down on the way there.
+    float GoalBrakeDistance() const override { return 1.2f; }
 
 protected:
     void OnOtherFell(Character::ICharacter* character) override;
