@@ -25,12 +25,17 @@ uniform float _GTime;
 uniform float _BlendDuration;
 
 #ifdef VERTEX
-out vec3 v_WorldPos;
-out vec3 v_Normal;
-out vec2 v_UV;
-out vec4 v_ST;
-out vec4 v_Mask;
-out vec4 v_Color;
+// Three slots (a software rasterizer keeps and interpolates each per triangle): the world position
+// and normal carry the atlas coordinates in their fourth components; the tint and the colour mask
+// travel as 8-bit colours in one flat slot.
+out vec4 v_PositionU;
+out vec4 v_NormalV;
+flat out uvec2 v_Tints;
+
+uint PackColor(vec3 c) {
+    uvec3 b = uvec3(clamp(c, 0.0, 1.0) * 255.0 + 0.5);
+    return b.r | (b.g << 8) | (b.b << 16);
+}
 
 // This vertex in one baked clip at the current time: rows [start, end) hold its frames, and the row
 // after the last is a copy of the first, so a looping clip interpolates straight back to its start.
@@ -63,36 +68,32 @@ void main() {
     }
     mat4 m = kz_ObjectToWorld();
     vec4 world = m * vec4(pos, 1.0);
-    v_WorldPos = world.xyz;
-    v_Normal = kz_NormalToWorld(m, nrm);
-    v_UV = kz_UV;
-    v_ST = _MainTex_ST;
-    v_Mask = _MaskColor;
-    v_Color = _Color;
+    // Stay a little inside the skin's rectangle so filtering never reaches the neighbouring skin.
+    vec2 uv = clamp(kz_UV, vec2(0.01), vec2(0.99)) * _MainTex_ST.xy + _MainTex_ST.zw;
+    v_PositionU = vec4(world.xyz, uv.x);
+    v_NormalV = vec4(kz_NormalToWorld(m, nrm), uv.y);
+    v_Tints = uvec2(PackColor(_Color.rgb), PackColor(_MaskColor.rgb));
     gl_Position = kz_MatrixVP * world;
 }
 #endif
 
 #ifdef FRAGMENT
-in vec3 v_WorldPos;
-in vec3 v_Normal;
-in vec2 v_UV;
-in vec4 v_ST;
-in vec4 v_Mask;
-in vec4 v_Color;
+in vec4 v_PositionU;
+in vec4 v_NormalV;
+flat in uvec2 v_Tints;
+
+vec3 UnpackColor(uint c) { return vec3(uvec3(c, c >> 8, c >> 16) & 255u) / 255.0; }
 
 void main() {
-    // Stay a little inside the rectangle so filtering never reaches the neighbouring skin.
-    vec2 uv = clamp(v_UV, vec2(0.01), vec2(0.99)) * v_ST.xy + v_ST.zw;
-    vec4 tex = texture(_MainTex, uv);
+    vec4 tex = texture(_MainTex, vec2(v_PositionU.w, v_NormalV.w));
 #ifdef ALPHA_CLIP
     if (tex.a < 0.5) discard;
 #endif
     vec3 albedo = tex.rgb;
 #ifdef USE_COLOR_MASK
-    albedo = mix(albedo, v_Mask.rgb, tex.a);
+    albedo = mix(albedo, UnpackColor(v_Tints.y), tex.a);
 #endif
-    albedo *= v_Color.rgb;
-    kz_FragColor = vec4(kz_Lighting(albedo, normalize(v_Normal), v_WorldPos), 1.0);
+    albedo *= UnpackColor(v_Tints.x);
+    kz_FragColor = vec4(kz_Lighting(albedo, normalize(v_NormalV.xyz), v_PositionU.xyz), 1.0);
 }
 #endif

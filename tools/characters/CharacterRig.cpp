@@ -36,13 +36,15 @@ void AddPart(RiggedMesh& rig, const Engine::Mesh& part, const glm::mat4& place, 
     rig.joints.resize(static_cast<size_t>(rig.mesh.vertexCount()), joint);
 }
 
-// A limb hanging from `joint` along `dir`: a capsule and a ball at its end.
+// A limb hanging from `joint` along `dir`: a capsule and a ball at its end. Limbs are thin and small on
+// screen: eight sides each, so the body's outline keeps the detail (limbs were two thirds of the
+// vertices at ten sides, and every vertex and triangle is paid for by every character twice a frame).
 void AddLimb(RiggedMesh& rig, const glm::vec3& joint, const glm::vec3& dir, float radius, float length,
              const glm::vec3& endScale, const glm::vec3& endOffset, Joint j, float v) {
-    auto capsule = Engine::MeshPrimitives::Capsule(radius, length, 10, 3);
+    auto capsule = Engine::MeshPrimitives::Capsule(radius, length, 8, 2);
     const glm::quat q = glm::rotation(glm::vec3(0, -1, 0), glm::normalize(dir));
     AddPart(rig, *capsule, glm::translate(glm::mat4(1.0f), joint + dir * (length * 0.5f - radius * 0.5f)) * glm::mat4_cast(q), j, v);
-    auto ball = Engine::MeshPrimitives::Sphere(0.5f, 10, 6);
+    auto ball = Engine::MeshPrimitives::Sphere(0.5f, 8, 4);
     AddPart(rig, *ball,
             glm::translate(glm::mat4(1.0f), joint + dir * (length - radius) + endOffset) * glm::scale(glm::mat4(1.0f), endScale),
             j, v);

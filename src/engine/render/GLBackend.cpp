@@ -275,13 +275,16 @@ GLuint GLBackend::State::TextureId(const Texture& t) {
     }
     glBindTexture(GL_TEXTURE_2D, gpu->id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (t.format() == TextureFormat::RGBA8)
+    if (t.format() == TextureFormat::RGBA8) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t.bytes().data());
-    else {
-        // Half floats hold baked positions to a millimetre and normals well, at half the memory.
+        t.ReleasePixels();
+    } else {
+        // Half floats hold baked positions to a millimetre at half the memory; unit vectors take 8
+        // signed bits a component.
         // Only the rows holding data, in strips, so no whole copy of the pixels is ever made here.
         const int rows = t.dataRows();
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, t.width(), rows, 0, GL_RGBA, GL_FLOAT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, t.unitVectors() ? GL_RGBA8_SNORM : GL_RGBA16F, t.width(), rows, 0, GL_RGBA, GL_FLOAT,
+                     nullptr);
         const int strip = std::max(1, (256 * 1024) / (t.width() * 16));
         std::vector<float> pixels;
         for (int y = 0; y < rows; y += strip) {
@@ -429,7 +432,8 @@ void GLBackend::State::EnsureShadowMap() {
     if (shadowFbo) return;
     glGenTextures(1, &shadowTexture);
     glBindTexture(GL_TEXTURE_2D, shadowTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    // 16 bits resolve depth to a couple of millimetres over the shadow box, far finer than the bias.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/render/RenderAssets.h"
@@ -171,9 +172,18 @@ bool Texture::ReadRows(int first, int count, std::vector<float>& out) const {
     return false;
 }
 
+std::shared_ptr<Texture> Texture::ReadPngFile(const std::string& path) {
+    Image image;
+    if (!Image::ReadPng(path, image)) return nullptr;
+    auto t = FromImage(image);
+    t->reloadPath_ = path;
+    return t;
+}
+
 void Texture::ReleasePixels() const {
-    if (reloadPath_.empty() || format_ != TextureFormat::RGBAFloat || released_) return;
+    if (reloadPath_.empty() || released_) return;
     std::vector<float>().swap(floats_);
+    std::vector<uint8_t>().swap(bytes_);
     released_ = true;
 }
 
@@ -181,6 +191,16 @@ void Texture::Reload() const {
     if (!released_) return;
     released_ = false;
     dataRows_ = -1;
+    if (format_ == TextureFormat::RGBA8) {
+        Image image;
+        if (Image::ReadPng(reloadPath_, image) && image.width == width_ && image.height == height_) {
+            bytes_ = std::move(FromImage(image)->bytes_);
+        } else {
+            Log::Error("Texture {0}: its file changed or went; its pixels read as white", reloadPath_);
+            bytes_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 255);
+        }
+        return;
+    }
     auto fresh = ReadFloatFile(reloadPath_);
     if (fresh && fresh->width_ == width_ && fresh->height_ == height_) {
         floats_ = std::move(fresh->floats_);
@@ -213,9 +233,9 @@ Texture* Textures::Get(std::string_view name) {
         if (RenderAssets::IsSafeName(name)) Log::Error("Texture '{0}' not found", name);
     } else if (EndsWith(name, ".kzft")) {
         texture = Texture::OpenFloatFile(path);  // up to 16 MB each: read only to upload
+        if (texture && EndsWith(name, ".normals.kzft")) texture->SetUnitVectors(true);
     } else {
-        Image image;
-        if (Image::ReadPng(path, image)) texture = Texture::FromImage(image);
+        texture = Texture::ReadPngFile(path);  // its pixels go once uploaded
     }
     if (texture) texture->SetName(key);
     cache.loaded[key] = texture;  // failures are remembered too, so they are reported once

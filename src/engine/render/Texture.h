@@ -35,9 +35,18 @@ public:
     TextureWrapMode wrapMode() const { return wrap_; }
     void SetWrapMode(TextureWrapMode w) { wrap_ = w; ++version_; }
 
-    /// RGBA8 bytes (row 0 at the bottom, as GL expects), empty for float textures.
-    std::vector<uint8_t>& bytes() { return bytes_; }
-    const std::vector<uint8_t>& bytes() const { return bytes_; }
+    /// RGBA8 bytes (row 0 at the bottom, as GL expects), empty for float textures. A picture read
+    /// from a file lets go of them once uploaded and reads them again if asked; once written it no
+    /// longer matches the file.
+    std::vector<uint8_t>& bytes() {
+        Reload();
+        reloadPath_.clear();
+        return bytes_;
+    }
+    const std::vector<uint8_t>& bytes() const {
+        Reload();
+        return bytes_;
+    }
     /// RGBA floats (row 0 at the bottom), empty for 8-bit textures. A texture that released its
     /// pixels reads them back from its file first; once written it no longer matches the file.
     std::vector<float>& floats() {
@@ -49,10 +58,17 @@ public:
         Reload();
         return floats_;
     }
-    /// Drops the float pixels of a reloadable texture (the GPU has its own copy); no-op otherwise.
+    /// Drops the pixels of a texture read from a file (the GPU has its own copy); no-op otherwise.
     void ReleasePixels() const;
+    /// Float texels that are unit vectors (baked normals, "*.normals.kzft"): 8 bits a component on
+    /// the GPU, a quarter of the half floats' memory and well under a degree off.
+    bool unitVectors() const { return unitVectors_; }
+    void SetUnitVectors(bool on) {
+        unitVectors_ = on;
+        ++version_;
+    }
     /// Whether the pixels come from a file that is read again when needed (and not kept).
-    bool streamsFromFile() const { return !reloadPath_.empty() && released_; }
+    bool streamsFromFile() const { return format_ == TextureFormat::RGBAFloat && !reloadPath_.empty() && released_; }
     /// Rows 0..dataRows()-1 hold everything but zeros: the height, except for a texture opened from
     /// a file, whose empty top rows are found by reading the file from its end.
     int dataRows() const;
@@ -77,6 +93,8 @@ public:
     /// The same file read lazily: only its size now, the pixels when first asked for (an upload),
     /// and let go again after each upload. Null when the file is not a float texture.
     static std::shared_ptr<Texture> OpenFloatFile(const std::string& path);
+    /// A PNG picture whose pixels may be let go after an upload and read again from the file.
+    static std::shared_ptr<Texture> ReadPngFile(const std::string& path);
 
 private:
     void Reload() const;
@@ -86,10 +104,11 @@ private:
     TextureFormat format_;
     FilterMode filter_ = FilterMode::Bilinear;
     TextureWrapMode wrap_ = TextureWrapMode::Repeat;
-    std::vector<uint8_t> bytes_;
+    mutable std::vector<uint8_t> bytes_;
     mutable std::vector<float> floats_;
     mutable bool released_ = false;
     mutable int dataRows_ = -1;
+    bool unitVectors_ = false;
     std::string reloadPath_;
     std::string name_;
     uint32_t version_ = 1;

@@ -1,10 +1,12 @@
 #include "engine/ui/UI.h"
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "engine/core/Log.h"
@@ -52,6 +54,27 @@ void Draw() {
 
 }  // namespace
 
+namespace {
+// The backend uploads the atlas as white RGBA with the glyph coverage in alpha; one 8-bit channel
+// read as (1, 1, 1, coverage) draws the same at a quarter of the memory.
+void StoreFontAtlasAsCoverage() {
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    atlas.GetTexDataAsAlpha8(&pixels, &width, &height);
+    const auto texture = static_cast<GLuint>(reinterpret_cast<uintptr_t>(atlas.TexID));
+    if (!pixels || !texture) return;
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+    const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+}
+}  // namespace
+
 bool Install(bool headless, const UISettings& settings) {
     Shutdown();
     auto& s = S();
@@ -76,6 +99,7 @@ bool Install(bool headless, const UISettings& settings) {
     s.backends = true;
     // Upload the font atlas now and let go of its pixels (about 20 MB), before the scenes load theirs.
     ImGui_ImplOpenGL3_CreateDeviceObjects();
+    StoreFontAtlasAsCoverage();
     ImGui::GetIO().Fonts->ClearTexData();
     UITextures::EnableUploads(true);
     s.overlay = Renderer::Get().AddOverlay(Draw);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/render/Texture.h"
 
@@ -39,7 +40,8 @@ ImTextureID UITextures::Handle(Texture* texture) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width(), texture->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 texture->bytes().data());
+                 std::as_const(*texture).bytes().data());
+    texture->ReleasePixels();  // a picture from a file is read again if it is ever needed
     u.version = texture->version();
     return reinterpret_cast<ImTextureID>(static_cast<uintptr_t>(u.name));
 }

@@ -334,6 +334,29 @@ TEST_F(RendererTest, MeshAndFloatTextureFilesRoundTripAndBrokenFilesAreRefused) 
         EXPECT_EQ(changed->Count(LogLevel::Error, "its file changed or went"), 1);
     }
 
+    // A picture read from a file lets go of its pixels and reads them again; one written to keeps them.
+    Image picture(2, 2);
+    picture.pixels[0] = 10;  // top left, red
+    ASSERT_TRUE(picture.WritePng(dir + "/p.png"));
+    auto png = Texture::ReadPngFile(dir + "/p.png");
+    ASSERT_TRUE(png);
+    const size_t bottomLeft = 0, topLeft = 2 * 4;  // rows bottom-up
+    EXPECT_EQ(std::as_const(*png).bytes()[topLeft], 10);
+    png->ReleasePixels();
+    EXPECT_EQ(std::as_const(*png).bytes().size(), 16u);
+    EXPECT_EQ(std::as_const(*png).bytes()[topLeft], 10);
+    EXPECT_EQ(std::as_const(*png).bytes()[bottomLeft], picture.pixels[8]);
+    png->ReleasePixels();
+    {
+        ScopedLogCapture changed;
+        ASSERT_TRUE(Image(3, 1).WritePng(dir + "/p.png"));
+        EXPECT_EQ(std::as_const(*png).bytes()[topLeft], 255);
+        EXPECT_EQ(changed->Count(LogLevel::Error, "its file changed or went"), 1);
+    }
+    png->bytes()[0] = 7;
+    png->ReleasePixels();
+    EXPECT_EQ(std::as_const(*png).bytes()[0], 7);
+
     ScopedLogCapture log;
     EXPECT_FALSE(Mesh::ReadFile(KERFUZZ_FIXTURES_DIR "/render/meshes/Truncated.kzmesh"));
     EXPECT_FALSE(Texture::ReadFloatFile(dir + "/capsule.kzmesh"));
@@ -344,6 +367,7 @@ TEST_F(RendererTest, MeshAndFloatTextureFilesRoundTripAndBrokenFilesAreRefused) 
     std::filesystem::remove(dir + "/capsule.kzmesh");
     std::filesystem::remove(dir + "/t.kzft");
     std::filesystem::remove(dir + "/tall.kzft");
+    std::filesystem::remove(dir + "/p.png");
 }
 
 TEST_F(RendererTest, ScreenshotWithoutAWindowIsAnError) {
