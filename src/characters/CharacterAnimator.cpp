@@ -34,6 +34,12 @@ void CharacterAnimator::SetAnimation(const void* setter, CharacterAnimationType*
     auto same = std::find_if(animationDatas.begin(), animationDatas.end(), [&](const auto& d) {
         return d->setterID == setterID && d->animationID == animation->id();
     });
+    if (same != animationDatas.end() && (*same)->priority == priority &&
+        (same + 1 == animationDatas.end() || (*(same + 1))->priority > priority)) {
+        // Asked again, already on top of its priority (the usual case, every frame): it stays.
+        Show(animationDatas.back());
+        return;
+    }
     if (same != animationDatas.end()) {
         // A repeated request rises above the others of its priority.
         std::shared_ptr<AnimationData> entry = *same;

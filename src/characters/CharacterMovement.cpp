@@ -226,6 +226,7 @@ void CharacterMovement::Emotion() {
     if (!_ready || Engine::Time::time() < knockoutEndTime || isInJump || !isStanding || !isGrounded) return;
     ForceStopEmotion();
     SetAnimation(emotionAnimation, 2);
+    _emotionRequested = true;
     _end_emotion_anim = Engine::Routines::Start(this, EndEmotion());
 }
 
@@ -238,6 +239,7 @@ Engine::Routine CharacterMovement::EndEmotion() {
             seconds = shown->animation->slice.duration;
     co_await Engine::WaitForSeconds{seconds};
     _end_emotion_anim = {};
+    _emotionRequested = false;
     RemoveAnimation(emotionAnimation);
 }
 
@@ -246,6 +248,9 @@ void CharacterMovement::ForceStopEmotion() {
         Engine::Routines::Stop(_end_emotion_anim);
         _end_emotion_anim = {};
     }
+    // Asked every frame a character runs: nothing to withdraw unless an emotion was shown.
+    if (!_emotionRequested) return;
+    _emotionRequested = false;
     RemoveAnimation(emotionAnimation);
 }
 

@@ -151,6 +151,7 @@ private:
     bool _on_moved_platform = false;
     bool _is_player = false;
     Engine::RoutineId _end_emotion_anim;
+    bool _emotionRequested = false;  // the emotion animation was asked for and not yet withdrawn
     uint64_t _groundColliderId = 0;  // the probe's collider, checked alive before use
     bool _stunSubscribed = false;
     bool _subscribed = false;

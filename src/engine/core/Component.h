@@ -39,9 +39,11 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void FixedUpdate() {}
-    virtual void LateUpdate() {}
+    // The base versions note that this component's type has none of its own, so the frame loop
+    // stops calling it (most components have no per-frame work).
+    virtual void Update() { noPerFrame_ |= kNoUpdate; }
+    virtual void FixedUpdate() { noPerFrame_ |= kNoFixedUpdate; }
+    virtual void LateUpdate() { noPerFrame_ |= kNoLateUpdate; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
@@ -74,7 +76,10 @@ private:
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable delivered and no OnDisable since
     bool destroyed_ = false;
-    int updateIndex_ = -1;        // slot in the world's update list while live
+    static constexpr uint8_t kNoUpdate = 1, kNoFixedUpdate = 2, kNoLateUpdate = 4;
+    uint8_t noPerFrame_ = 0;      // per-frame calls this type does not implement (kNo... bits)
+    bool live_ = false;           // enabled on an active object: in the world's per-frame lists
+    int phaseSlot_[3] = {-1, -1, -1};  // slot in each of the world's per-frame lists, or -1
     int startIndex_ = -1;         // slot in the pending-start list
 };
 

@@ -110,16 +110,25 @@ void World::Disable(Component& c) {
 }
 
 void World::AddLive(Component& c) {
-    if (c.updateIndex_ >= 0) return;
-    c.updateIndex_ = static_cast<int>(live_.size());
-    live_.push_back(&c);
+    if (c.live_) return;
+    c.live_ = true;
+    static constexpr uint8_t kBits[3] = {Component::kNoFixedUpdate, Component::kNoUpdate, Component::kNoLateUpdate};
+    for (int k = 0; k < 3; ++k) {
+        if (c.noPerFrame_ & kBits[k]) continue;
+        c.phaseSlot_[k] = static_cast<int>(phases_[k].size());
+        phases_[k].push_back(&c);
+    }
 }
 
 void World::RemoveLive(Component& c) {
-    if (c.updateIndex_ >= 0) {
-        live_[static_cast<size_t>(c.updateIndex_)] = nullptr;
-        c.updateIndex_ = -1;
-        liveHoles_ = true;
+    if (c.live_) {
+        c.live_ = false;
+        for (int k = 0; k < 3; ++k) {
+            if (c.phaseSlot_[k] < 0) continue;
+            phases_[k][static_cast<size_t>(c.phaseSlot_[k])] = nullptr;
+            c.phaseSlot_[k] = -1;
+            phaseHoles_[k] = true;
+        }
     }
     if (c.startIndex_ >= 0) {
         pendingStart_[static_cast<size_t>(c.startIndex_)] = nullptr;
@@ -188,39 +197,52 @@ void World::RunPendingStarts() {
 }
 
 void World::Compact() {
-    if (!liveHoles_) return;
-    size_t w = 0;
-    for (size_t r = 0; r < live_.size(); ++r) {
-        if (!live_[r]) continue;
-        live_[w] = live_[r];
-        live_[w]->updateIndex_ = static_cast<int>(w);
-        ++w;
+    for (int k = 0; k < 3; ++k) {
+        if (!phaseHoles_[k]) continue;
+        auto& list = phases_[k];
+        size_t w = 0;
+        for (size_t r = 0; r < list.size(); ++r) {
+            if (!list[r]) continue;
+            list[w] = list[r];
+            list[w]->phaseSlot_[k] = static_cast<int>(w);
+            ++w;
+        }
+        list.resize(w);
+        phaseHoles_[k] = false;
     }
-    live_.resize(w);
-    liveHoles_ = false;
+}
+
+template <class Call>
+void World::RunPhase(int phase, uint8_t noBit, const char* what, Call&& call) {
+    auto& list = phases_[phase];
+    const size_t n = list.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        if (!c || !c->started_) continue;
+        Guarded(*c, what, [&] { call(*c); });
+        // The base version answered: this type has no such call, and is not asked again. (A
+        // component that went meanwhile has already left the list, and is not looked at.)
+        if (list[i] == c && (c->noPerFrame_ & noBit)) {
+            list[i] = nullptr;
+            c->phaseSlot_[phase] = -1;
+            phaseHoles_[phase] = true;
+        }
+    }
+    Compact();
 }
 
 void World::RunFixedUpdate() {
     RunPendingStarts();
-    const size_t n = live_.size();
-    for (size_t i = 0; i < n; ++i)
-        if (Component* c = live_[i]; c && c->started_) Guarded(*c, "FixedUpdate", [&] { c->FixedUpdate(); });
-    Compact();
+    RunPhase(0, Component::kNoFixedUpdate, "FixedUpdate", [](Component& c) { c.FixedUpdate(); });
 }
 
 void World::RunUpdate() {
     RunPendingStarts();
-    const size_t n = live_.size();
-    for (size_t i = 0; i < n; ++i)
-        if (Component* c = live_[i]; c && c->started_) Guarded(*c, "Update", [&] { c->Update(); });
-    Compact();
+    RunPhase(1, Component::kNoUpdate, "Update", [](Component& c) { c.Update(); });
 }
 
 void World::RunLateUpdate() {
-    const size_t n = live_.size();
-    for (size_t i = 0; i < n; ++i)
-        if (Component* c = live_[i]; c && c->started_) Guarded(*c, "LateUpdate", [&] { c->LateUpdate(); });
-    Compact();
+    RunPhase(2, Component::kNoLateUpdate, "LateUpdate", [](Component& c) { c.LateUpdate(); });
 }
 
 void World::Destroy(GameObject& go, float delay) {
@@ -321,10 +343,12 @@ void World::Clear() {
         while (go->transform_->parent()) go = &go->transform_->parent()->gameObject();
         DestroyImmediate(*go);
     }
-    live_.clear();
+    for (int k = 0; k < 3; ++k) {
+        phases_[k].clear();
+        phaseHoles_[k] = false;
+    }
     pendingStart_.clear();
     destroyQueue_.clear();
-    liveHoles_ = false;
 }
 
 }  // namespace Engine

@@ -56,15 +56,19 @@ private:
     void AddLive(Component& c);
     void RemoveLive(Component& c);
     void RunPendingStarts();
+    template <class Call>
+    void RunPhase(int phase, uint8_t noBit, const char* what, Call&& call);
     void Compact();
     void DestroyTree(GameObject& go);
     void FreeTree(GameObject* go);
 
     std::vector<GameObject*> objects_;          // every object, for lookups
     std::unordered_map<uint64_t, size_t> alive_;  // id -> index in objects_ (components map to SIZE_MAX)
-    std::vector<Component*> live_;             // enabled components of active objects, in enable order
+    /// Enabled components of active objects, in enable order, one list per per-frame call (fixed
+    /// update, update, late update); a component whose type has no such call leaves that list.
+    std::vector<Component*> phases_[3];
+    bool phaseHoles_[3] = {false, false, false};
     std::vector<Component*> pendingStart_;
-    bool liveHoles_ = false;
     struct PendingDestroy {
         uint64_t id;
         GameObject* object;
