@@ -85,15 +85,26 @@ BotPointsCloud* BotController::PointsCloud() const {
 glm::vec3 BotController::Position() const { return transform().position(); }
 
 void BotController::SetDestination(const glm::vec3& value) {
+    // Levels hand out their targets every frame. The same place again, or a moving one (a ball) that
+    // has moved less than a hand's width, leaves the agent's plan as it is: each new target is a new
+    // path search.
+    Engine::NavMeshAgent* current = navMeshAgent();
+    if (current && current == _askedAgent && current->destination() == destination &&
+        (current->hasPath() || current->pathPending()) &&
+        glm::dot(value - _asked, value - _asked) < kRetargetDistance * kRetargetDistance)
+        return;
     glm::vec3 target = value;
     Engine::NavMeshHit hit;
     if (Engine::NavMesh::SamplePosition(value, hit, kSnapDistance)) target = hit.position;
     destination = target;
+    _asked = value;
+    _askedAgent = nullptr;
     if (Engine::NavMeshAgent* agent = navMeshAgent()) {
         if (!agent->SetDestination(destination)) {
             agent->Warp(Position() + transform().forward());
             agent->SetDestination(destination);
         }
+        _askedAgent = agent;
     }
 }
 
@@ -108,7 +119,8 @@ void BotController::SetPointsCloud(BotPointsCloud* cloud) {
 
 void BotController::SetAvoidancePriority(int priority) {
     _avoidancePriority = std::clamp(priority, 0, 99);
-    if (Engine::NavMeshAgent* agent = navMeshAgent()) agent->SetAvoidancePriority(_avoidancePriority);
+    if (Engine::NavMeshAgent* agent = navMeshAgent(); agent && agent->avoidancePriority != _avoidancePriority)
+        agent->SetAvoidancePriority(_avoidancePriority);
 }
 
 void BotController::Jump() {

@@ -48,6 +48,8 @@ public:
     static constexpr float kJumpFollowTime = 0.25f;
     /// Falling faster than this (units/s, downwards) on a link turns the jump into a dive.
     static constexpr float kDiveFallSpeed = -0.5f;
+    /// A target asked for again within this of the last one keeps the agent's path, units.
+    static constexpr float kRetargetDistance = 0.1f;
 
     Engine::Prefab agentPrefab;
     bool carefulBot = false;
@@ -99,6 +101,8 @@ private:
     glm::vec3 Position() const;
 
     glm::vec3 destination{0.0f};
+    glm::vec3 _asked{0.0f};                         // the last target asked for, before snapping
+    const Engine::NavMeshAgent* _askedAgent = nullptr;  // the agent it was handed to
     BotPointsCloud* _pointsCloud = nullptr;
     uint64_t _pointsCloudId = 0;
     Engine::NavMeshAgent* _agent = nullptr;
