@@ -11,7 +11,7 @@ PACKAGES=(
   libglm-dev nlohmann-json3-dev libfmt-dev libcurl4-openssl-dev libsqlite3-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev zlib1g-dev
   xvfb xauth libgl1-mesa-dri libegl-mesa0 ca-certificates util-linux iproute2
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
 )
 
 missing=()
