@@ -18,6 +18,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "monetisation/AdOverlay.h"
 #include "presentation/ResultWindow.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
@@ -103,6 +104,12 @@ void Autopilot::Tick() {
     if (jumpHeld_) {  // a key press lasts one frame
         Engine::Input::SetKey(Engine::KeyCode::Space, false);
         jumpHeld_ = false;
+    }
+    // An ad on screen is closed once its close button works, as a viewer would (windowed ads wait
+    // for the viewer; headless ones end by themselves).
+    if (auto* ad = FindActive<Ad::AdOverlay>(); ad && ad->Showing()) {
+        if (ad->PressClose()) Log::Info("Autopilot: closing the ad");
+        return;
     }
     switch (state_) {
         case State::Menu:

@@ -40,6 +40,13 @@ void AdOverlay::Start() {
 
 void AdOverlay::Update() { Refresh(); }
 
+bool AdOverlay::PressClose() {
+    Refresh();
+    if (!_showing || !_closeButton || !_closeButton->interactable) return false;
+    _closeButton->Press();
+    return true;
+}
+
 void AdOverlay::OnDestroy() {
     if (_showing) Engine::Input::SetGameInputBlocked(false);
 }

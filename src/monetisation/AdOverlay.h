@@ -28,6 +28,8 @@ public:
 
     /// Whether the overlay is up.
     bool Showing() const { return _showing; }
+    /// Presses the close button as a viewer would; false while it cannot be pressed yet.
+    bool PressClose();
 
 private:
     void Refresh();

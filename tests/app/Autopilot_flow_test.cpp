@@ -20,6 +20,7 @@
 #include "core/EventManager.h"
 #include "core/Events.h"
 #include "core/LevelConfig.h"
+#include "core/LevelManager.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -141,3 +142,44 @@ TEST_P(AutopilotFlowTest, PlaysFromTheMenuThroughThePlayersOwnInput) {
 INSTANTIATE_TEST_SUITE_P(Skills, AutopilotFlowTest, ::testing::Values(0.0f, 0.7f));
 
 }  // namespace
+
+// A windowed ad waits for its viewer: the autopilot presses nothing else while it is up, closes it
+// once its close button works, and then goes on to play.
+using AutopilotAdTest = AutopilotFlowTest;
+TEST_F(AutopilotAdTest, ClosesAnAdThatWaitsForItsViewerOnceItCan) {
+    Engine::Loop::RunFrames(3);  // the game has set the network up by now
+    auto& network = Engine::Platform::AdNetwork::Instance();
+    Engine::Platform::AdNetworkSettings settings = network.Settings();
+    settings.fill = 1;
+    settings.latency = 0;
+    settings.duration = 1.5;
+    settings.autoClose = 0;
+    network.Configure(settings, 1, true);
+    if (!network.IsInitialized()) network.InitializeSdk();
+    for (int i = 0; i < 120 && !network.IsInitialized(); ++i) Engine::Loop::RunFrame(1.0f / 60);
+    const std::string unit = "autopilot-test";
+    network.LoadInterstitial(unit);
+    for (int i = 0; i < 10 && !network.IsInterstitialReady(unit); ++i) Engine::Loop::RunFrame(1.0f / 60);
+    ASSERT_TRUE(network.IsInterstitialReady(unit));
+    network.ShowInterstitial(unit, "test");
+    ASSERT_NE(network.Current(), nullptr);
+
+    Autopilot::Policy policy;
+    policy.pressPlayDelay = 0;
+    Autopilot pilot(game_->container(), policy, 1);
+    auto& levels = game_->Get<Kerfuzz::Level::LevelManager>();
+    int framesUp = 0;
+    for (int frame = 0; frame < 60 * 5 && network.Current(); ++frame, ++framesUp) {
+        Engine::Loop::RunFrame(1.0f / 60);
+        pilot.Tick();
+        EXPECT_FALSE(levels.IsSessionStart()) << "Play pressed under the ad";
+    }
+    EXPECT_EQ(network.Current(), nullptr) << "the ad was never closed";
+    EXPECT_GE(framesUp, 85);   // not before its countdown ran (1.5 s)
+    EXPECT_LE(framesUp, 100);  // but soon after
+    for (int frame = 0; frame < 60 && !levels.IsSessionStart(); ++frame) {
+        Engine::Loop::RunFrame(1.0f / 60);
+        pilot.Tick();
+    }
+    EXPECT_TRUE(levels.IsSessionStart());
+}
