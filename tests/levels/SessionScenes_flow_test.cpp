@@ -26,11 +26,13 @@
 #include "engine/core/World.h"
 #include "engine/io/PreferencesStore.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/ui/Text.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Shader.h"
 #include "levels/dropout/DropoutController.h"
 #include "levels/dropout/DropoutElement.h"
 #include "progression/WinSesionController.h"
+#include "ui/LocalizationWrapper.h"
 
 namespace {
 
@@ -148,6 +150,11 @@ TEST_F(SessionScenesTest, TheCelebrationCharacterCheersAndLandsUprightOnTheStage
     const float standing = win->CharacterObject->transform().position().y;
 
     win->Open();
+    // The win is announced in the player's language.
+    bool announced = false;
+    for (auto* text : win->WinObject->GetComponentsInChildren<Engine::UI::Text>())
+        announced = announced || text->text == Kerfuzz::Localization::LocalizationWrapper::GetLoc("Game.Win.Champion");
+    EXPECT_TRUE(announced);
     RunFor(0.5f);
     EXPECT_TRUE(body->isKinematic());  // still on the rack while the panel grows in
     EXPECT_NEAR(win->CharacterObject->transform().position().y, standing, 1e-3f);
