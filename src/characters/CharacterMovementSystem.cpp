@@ -21,8 +21,11 @@ void CharacterMovementSystem::RemoveCharacter(CharacterMovement* movement) { std
 void CharacterMovementSystem::Tick() {
     const size_t n = _characters.size();
     if (n == 0) return;
-    std::vector<Engine::SphereCastCommand> commands(n);
-    std::vector<Engine::RaycastHit> hits(n);
+    // Kept between frames: no allocation per frame.
+    std::vector<Engine::SphereCastCommand>& commands = _commands;
+    std::vector<Engine::RaycastHit>& hits = _hits;
+    commands.assign(n, Engine::SphereCastCommand{});
+    hits.assign(n, Engine::RaycastHit{});
     for (size_t i = 0; i < n; ++i) {
         const Engine::CapsuleCollider* capsule = _characters[i]->capsuleCollider;
         Engine::SphereCastCommand& c = commands[i];

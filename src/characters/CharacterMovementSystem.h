@@ -5,6 +5,7 @@
 
 #include "engine/di/Container.h"
 #include "engine/di/Lifecycle.h"
+#include "engine/physics/RaycastHit.h"
 
 namespace Kerfuzz::Character {
 
@@ -28,6 +29,8 @@ public:
 
 private:
     std::vector<CharacterMovement*> _characters;
+    std::vector<Engine::SphereCastCommand> _commands;
+    std::vector<Engine::RaycastHit> _hits;
 };
 
 }  // namespace Kerfuzz::Character

@@ -1,5 +1,6 @@
 #include "characters/StepClouds.h"
 
+#include <limits>
 #include <string>
 
 #include "characters/CharacterAnimator.h"
@@ -47,8 +48,11 @@ void StepClouds::Puff(const glm::vec3& at) {
 
 void StepClouds::Tick() {
     const float now = Engine::Time::time();
-    for (const PooledPuff& p : _puffs)
-        if (now >= p.hideAt && Engine::World::Get().IsAlive(p.id) && p.object->activeSelf()) p.object->SetActive(false);
+    for (PooledPuff& p : _puffs) {
+        if (now < p.hideAt) continue;
+        if (Engine::World::Get().IsAlive(p.id) && p.object->activeSelf()) p.object->SetActive(false);
+        p.hideAt = std::numeric_limits<float>::infinity();  // hidden: nothing to look at until it is used again
+    }
     if (!animator) return;
     const auto* shown = animator->CurrentAnimation();
     if (!shown || !shown->animation) return;

@@ -836,8 +836,11 @@ void PhysicsWorld::Deliver() {
     // Enter and stay for the pairs touching now, then exit for those that parted.
     std::vector<PairRecord> current;
     current.swap(pairs_);
-    std::vector<std::pair<size_t, Phase>> events;
-    std::vector<size_t> exits;
+    // The lists live on between steps (their room too); a step never runs inside a callback.
+    std::vector<std::pair<size_t, Phase>>& events = deliverEvents_;
+    std::vector<size_t>& exits = deliverExits_;
+    events.clear();
+    exits.clear();
     size_t j = 0;
     for (size_t i = 0; i < current.size(); ++i) {
         const PairRecord& p = current[i];
@@ -858,6 +861,9 @@ void PhysicsWorld::Deliver() {
     for (auto [i, phase] : events) DeliverPair(current[i], phase, removals_ != removalsAtStart);
     for (size_t k : exits) DeliverPair(previous_[k], Phase::Exit, true);
     previous_.swap(current);
+    // The old list's room serves the next step's gathering.
+    current.clear();
+    pairs_.swap(current);
 }
 
 void PhysicsWorld::DeliverPair(const PairRecord& p, Phase phase, bool check) {

@@ -134,6 +134,8 @@ private:
     void AddRecord(const PhysicsHandle& h0, const PhysicsHandle& h1, Collider* c0, Collider* c1, bool trigger);
 
     std::vector<TriggerTouch> triggerTouches_;
+    std::vector<std::pair<size_t, Phase>> deliverEvents_;
+    std::vector<size_t> deliverExits_;
     std::vector<PairRecord> pairs_, previous_;
     std::vector<ContactPoint> contacts_;  // a's view, indexed by PairRecord::firstContact
     Collision scratch_;
