@@ -99,6 +99,30 @@ TEST_F(BotTest, AnAgentThatRunsAheadIsPulledBackAndTheBotHops) {
     }
 }
 
+TEST_F(BotTest, AHoldingBotStopsOnItsDestinationAndNeverHops) {
+    Course();
+    Bot& bot = SpawnBot({-12, 0, 0});
+    bot.holdDistance = 0.3f;
+    bot.SetDestination({-9, 0, 0});
+    StartLevel(0.5f);
+    Engine::NavMeshAgent* agent = bot.navMeshAgent();
+    ASSERT_NE(agent, nullptr);
+    auto& m = MovementOf(bot);
+    // It walks there, stops within the hold distance and stays (no running on in its last direction).
+    ASSERT_TRUE(RunUntil([&] { return glm::length(Planar(At(bot) - glm::vec3(-9, 0, 0))) < 0.3f; }, 3.0f));
+    RunFor(1.0f);
+    EXPECT_LT(glm::length(Planar(At(bot) - glm::vec3(-9, 0, 0))), 0.45f);
+    EXPECT_LT(glm::length(Planar(m.rb->velocity())), 0.3f);
+    // Its agent drifting off brings the agent back, without the hop that frees a stuck bot.
+    agent->SetSpeed(0.01f);
+    agent->Warp(At(bot) + glm::vec3(0, 0, 1.6f));
+    RunFor(kFrame);
+    EXPECT_FALSE(m.IsInJump());
+    // The level's end lets go of the hold.
+    bot.OnFinishGame();
+    EXPECT_EQ(bot.holdDistance, 0.0f);
+}
+
 TEST_F(BotTest, AgentOffTheMeshIsBroughtBackBesideTheBot) {
     Course();
     Bot& bot = SpawnBot({-12, 0, 0});
