@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <glm/gtc/type_ptr.hpp>
 #include <string>
 #include <unordered_set>
@@ -22,6 +23,7 @@ constexpr int kShadowMapSize = 1024;
 constexpr GLint kInstanceUnit = 0;
 constexpr GLint kShadowUnit = 1;
 constexpr GLint kFirstMaterialUnit = 2;
+constexpr int kTransparentQueue = 3000;
 
 // GL objects outlive nothing: once the context is gone, deleters leave them to the driver.
 bool g_contextAlive = false;
@@ -184,26 +186,27 @@ GLint WrapOf(const Texture& t) { return t.wrapMode() == TextureWrapMode::Clamp ?
 GLint FilterOf(const Texture& t) { return t.filterMode() == FilterMode::Point ? GL_NEAREST : GL_LINEAR; }
 
 constexpr const char* kSkyVertex = R"GLSL(#version 330 core
-out vec2 v_Ndc;
+uniform mat4 u_InverseViewProjection;
+uniform vec3 u_CameraPos;
+out vec3 v_Ray;
 void main() {
     vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
-    v_Ndc = p;
+    // The far plane's points are linear in screen position, so the ray interpolates exactly.
+    vec4 far = u_InverseViewProjection * vec4(p, 1.0, 1.0);
+    v_Ray = far.xyz / far.w - u_CameraPos;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )GLSL";
 
 // Mirrors RenderSettings::SkyColor.
 constexpr const char* kSkyFragment = R"GLSL(#version 330 core
-in vec2 v_Ndc;
-uniform mat4 u_InverseViewProjection;
-uniform vec3 u_CameraPos;
+in vec3 v_Ray;
 uniform vec3 u_Top;
 uniform vec3 u_Horizon;
 uniform vec3 u_Bottom;
 out vec4 o_Color;
 void main() {
-    vec4 far = u_InverseViewProjection * vec4(v_Ndc, 1.0, 1.0);
-    vec3 dir = normalize(far.xyz / far.w - u_CameraPos);
+    vec3 dir = normalize(v_Ray);
     vec3 c = dir.y >= 0.0 ? mix(u_Horizon, u_Top, pow(dir.y, 0.6)) : mix(u_Horizon, u_Bottom, pow(-dir.y, 0.4));
     o_Color = vec4(c, 1.0);
 }
@@ -223,7 +226,10 @@ struct GLBackend::State {
     GLuint TextureId(const Texture& t);
     Program* ProgramFor(const ShaderVariant& v, bool shadowPass);
     void Upload(const DrawList& list);
-    void DrawList(const Engine::DrawList& list, const RenderPass& pass, bool shadowPass);
+    /// `beforeTransparent` runs once, after the opaque batches (the sky goes there).
+    void DrawList(const Engine::DrawList& list, const RenderPass& pass, bool shadowPass,
+                  const std::function<void()>& beforeTransparent = {});
+    void DrawSky(const RenderPass& pass);
     void SetProperties(const Program& p, const DrawBatch& b);
     void EnsureShadowMap();
 };
@@ -375,13 +381,27 @@ void GLBackend::State::SetProperties(const Program& p, const DrawBatch& b) {
     }
 }
 
-void GLBackend::State::DrawList(const Engine::DrawList& list, const RenderPass& pass, bool shadowPass) {
-    if (list.batches.empty()) return;
+void GLBackend::State::DrawList(const Engine::DrawList& list, const RenderPass& pass, bool shadowPass,
+                                const std::function<void()>& beforeTransparent) {
+    bool transparentStarted = false;
+    auto startTransparent = [&] {
+        if (transparentStarted) return;
+        transparentStarted = true;
+        if (beforeTransparent) beforeTransparent();
+    };
+    if (list.batches.empty()) {
+        startTransparent();
+        return;
+    }
     Upload(list);
     const glm::mat4& vp = shadowPass ? pass.shadowViewProjection : pass.viewProjection;
     const Program* current = nullptr;
     bool blending = false;
     for (const DrawBatch& b : list.batches) {
+        if (b.material->renderQueue >= kTransparentQueue && !transparentStarted) {
+            startTransparent();
+            current = nullptr;  // the hook may have used a program and vertex array of its own
+        }
         Program* p = ProgramFor(*b.variant, shadowPass);
         if (!p) {
             if (reportedFailures.insert(b.variant).second)
@@ -403,7 +423,7 @@ void GLBackend::State::DrawList(const Engine::DrawList& list, const RenderPass& 
             }
             current = p;
         }
-        const bool transparent = b.material->renderQueue >= 3000 && !shadowPass;
+        const bool transparent = b.material->renderQueue >= kTransparentQueue && !shadowPass;
         if (transparent != blending) {
             blending = transparent;
             if (blending) {
@@ -426,6 +446,25 @@ void GLBackend::State::DrawList(const Engine::DrawList& list, const RenderPass& 
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
     }
+    startTransparent();
+}
+
+void GLBackend::State::DrawSky(const RenderPass& pass) {
+    // After the opaque scene, at the far plane and depth-tested: only the pixels nothing covers
+    // are shaded (the sky used to be shaded across the whole view and then drawn over).
+    glUseProgram(skyProgram);
+    glUniformMatrix4fv(skyInvVP, 1, GL_FALSE, glm::value_ptr(glm::inverse(pass.viewProjection)));
+    glUniform3fv(skyCam, 1, glm::value_ptr(pass.cameraPosition));
+    glUniform3fv(skyTop, 1, glm::value_ptr(glm::vec3(lighting.sky.skyTop)));
+    glUniform3fv(skyHorizon, 1, glm::value_ptr(glm::vec3(lighting.sky.skyHorizon)));
+    glUniform3fv(skyBottom, 1, glm::value_ptr(glm::vec3(lighting.sky.skyBottom)));
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
 }
 
 void GLBackend::State::EnsureShadowMap() {
@@ -534,18 +573,6 @@ void GLBackend::DrawPass(const RenderPass& pass) {
     switch (pass.clearFlags) {
         case CameraClearFlags::Skybox:
             glClear(GL_DEPTH_BUFFER_BIT);
-            glUseProgram(s.skyProgram);
-            glUniformMatrix4fv(s.skyInvVP, 1, GL_FALSE, glm::value_ptr(glm::inverse(pass.viewProjection)));
-            glUniform3fv(s.skyCam, 1, glm::value_ptr(pass.cameraPosition));
-            glUniform3fv(s.skyTop, 1, glm::value_ptr(glm::vec3(s.lighting.sky.skyTop)));
-            glUniform3fv(s.skyHorizon, 1, glm::value_ptr(glm::vec3(s.lighting.sky.skyHorizon)));
-            glUniform3fv(s.skyBottom, 1, glm::value_ptr(glm::vec3(s.lighting.sky.skyBottom)));
-            glDisable(GL_DEPTH_TEST);
-            glDepthMask(GL_FALSE);
-            glBindVertexArray(s.emptyVao);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
-            glDepthMask(GL_TRUE);
-            glEnable(GL_DEPTH_TEST);
             break;
         case CameraClearFlags::SolidColor:
             glClearColor(pass.clearColor.r, pass.clearColor.g, pass.clearColor.b, pass.clearColor.a);
@@ -557,7 +584,10 @@ void GLBackend::DrawPass(const RenderPass& pass) {
         case CameraClearFlags::Nothing:
             break;
     }
-    s.DrawList(pass.opaque, pass, false);
+    if (pass.clearFlags == CameraClearFlags::Skybox)
+        s.DrawList(pass.opaque, pass, false, [&] { s.DrawSky(pass); });
+    else
+        s.DrawList(pass.opaque, pass, false);
     glDisable(GL_SCISSOR_TEST);
 }
 

@@ -1,5 +1,7 @@
 #include "engine/render/Render.h"
 
+#include <malloc.h>
+
 #include <memory>
 
 #include "engine/core/Log.h"
@@ -24,6 +26,10 @@ int& EventListener() {
 bool Install(bool headless, const WindowSettings& settings) {
     Shutdown();
     if (!headless) {
+        // The GL driver (a software one above all) makes and drops blocks of megabytes: with glibc's
+        // sliding threshold these end up inside the heap after the first is freed, and their pages
+        // stay resident for good. A fixed threshold keeps them mapped on their own and given back.
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
         auto window = Window::Create(settings);
         if (!window) return false;
         auto backend = GLBackend::Create();

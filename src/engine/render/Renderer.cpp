@@ -16,6 +16,7 @@ namespace Engine {
 
 namespace {
 constexpr int kShadowMapSize = 1024;
+constexpr int kTransparentQueue = 3000;
 
 struct Frustum {
     glm::vec4 planes[6];
@@ -153,7 +154,7 @@ void Renderer::Reset() {
     stats_ = {};
 }
 
-void Renderer::BuildDrawList(const std::vector<MeshRenderer*>& visible, DrawList& list, bool shadowPass) {
+void Renderer::BuildDrawList(const std::vector<MeshRenderer*>& visible, DrawList& list, bool shadowPass, const glm::vec3& eye) {
     list.Clear();
     for (auto& g : groups_) g.members.clear();
     size_t last = 0;
@@ -195,7 +196,19 @@ void Renderer::BuildDrawList(const std::vector<MeshRenderer*>& visible, DrawList
         return std::tie(x.queue, x.variant, x.material, x.mesh, x.own) < std::tie(y.queue, y.variant, y.material, y.mesh, y.own);
     });
     for (size_t k : groupOrder_) {
-        const Group& g = groups_[k];
+        Group& g = groups_[k];
+        // Opaque instances nearest first: what they hide fails the depth test before it is shaded
+        // (a software rasterizer would otherwise shade the crowd behind the first row too).
+        if (!shadowPass && g.queue < kTransparentQueue && g.members.size() > 1) {
+            byDistance_.clear();
+            for (MeshRenderer* r : g.members) {
+                const glm::vec3 d = r->drawCache().sphereCenter - eye;
+                byDistance_.emplace_back(glm::dot(d, d), r);
+            }
+            std::sort(byDistance_.begin(), byDistance_.end(),
+                      [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (size_t i = 0; i < byDistance_.size(); ++i) g.members[i] = byDistance_[i].second;
+        }
         DrawBatch b;
         b.mesh = g.mesh;
         b.material = g.material;
@@ -242,7 +255,7 @@ void Renderer::BuildPass(Camera& camera, const Light* light, RenderPass& pass) {
         else
             stats_.culled++;
     }
-    BuildDrawList(visible_, pass.opaque, false);
+    BuildDrawList(visible_, pass.opaque, false, pass.cameraPosition);
 
     pass.shadows = light && light->shadows && light->shadowStrength > 0 && light->intensity > 0;
     pass.shadowCasters.Clear();
@@ -271,7 +284,7 @@ void Renderer::BuildPass(Camera& camera, const Light* light, RenderPass& pass) {
         const auto& c = r->drawCache();
         if (box.Sees(c.sphereCenter, c.sphereRadius)) visible_.push_back(r);
     }
-    BuildDrawList(visible_, pass.shadowCasters, true);
+    BuildDrawList(visible_, pass.shadowCasters, true, pass.cameraPosition);
 }
 
 void Renderer::DrawFrame() {

@@ -74,7 +74,7 @@ public:
 private:
     Renderer();
     void BuildPass(Camera& camera, const Light* light, RenderPass& pass);
-    void BuildDrawList(const std::vector<MeshRenderer*>& visible, DrawList& list, bool shadowPass);
+    void BuildDrawList(const std::vector<MeshRenderer*>& visible, DrawList& list, bool shadowPass, const glm::vec3& eye);
 
     std::unique_ptr<RenderBackend> backend_;
     Window* window_ = nullptr;
@@ -104,6 +104,7 @@ private:
     };
     std::vector<Group> groups_;
     std::vector<size_t> groupOrder_;
+    std::vector<std::pair<float, MeshRenderer*>> byDistance_;
 };
 
 }  // namespace Engine
