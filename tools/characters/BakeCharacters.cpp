@@ -1,5 +1,6 @@
 // Build-time generator of the characters' looks:
 //   characters/Body.kzmesh, Face.kzmesh                 the meshes the shader deforms
+//   characters/BodyDistant.kzmesh, FaceDistant.kzmesh   the same vertices, fewer triangles (far away)
 //   characters/Body.anim.kzft, Face.anim.kzft           baked vertex positions, one row per frame
 //   characters/Body.normals.kzft, Face.normals.kzft     the normals, same layout
 //   characters/CharacterAnimations.json                 every baked animation ("WalkBody", "EmotionWaveFace", ...)
@@ -44,13 +45,18 @@ int main(int argc, char** argv) {
         auto result = baker.Bake(source, name);
         if (!result.positions) return 1;
         baker.bakedMesh->name = name;
+        Engine::Mesh distant = *baker.bakedMesh;
+        distant.name = name + "Distant";
+        distant.indices = part->distantIndices;
         if (!baker.bakedMesh->WriteFile((out / (name + ".kzmesh")).string()) ||
+            !distant.WriteFile((out / (name + "Distant.kzmesh")).string()) ||
             !result.positions->WriteFloatFile((out / (name + ".anim.kzft")).string()) ||
             !result.normals->WriteFloatFile((out / (name + ".normals.kzft")).string()))
             return 1;
         for (const auto& a : result.animations)
             library["animations"].push_back({{"name", a->name()}, {"type", a->type->name()}, {"clip", a->clip}, {"slice", a->slice}});
-        std::printf("%s: %d vertices, %d clips in a %dx%d texture\n", name.c_str(), part->mesh.vertexCount(),
+        std::printf("%s: %d vertices, %zu triangles (%zu from afar), %d clips in a %dx%d texture\n", name.c_str(),
+                    part->mesh.vertexCount(), part->mesh.indices.size() / 3, part->distantIndices.size() / 3,
                     static_cast<int>(baker.clips.size()), result.positions->width(), result.positions->height());
     }
     std::ofstream(out / "CharacterAnimations.json") << library.dump(2) << "\n";

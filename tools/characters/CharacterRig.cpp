@@ -28,6 +28,26 @@ glm::mat4 About(const glm::vec3& pivot, const glm::mat4& m) {
     return glm::translate(glm::mat4(1.0f), pivot) * m * glm::translate(glm::mat4(1.0f), -pivot);
 }
 
+// Quads between the chosen rows and columns of a grid of vertices `stride` wide from `base`, wound
+// as the lathe and the face winds theirs.
+void GridIndices(std::vector<uint32_t>& out, uint32_t base, int stride, const std::vector<int>& rows, const std::vector<int>& cols) {
+    for (size_t j = 0; j + 1 < rows.size(); ++j)
+        for (size_t i = 0; i + 1 < cols.size(); ++i) {
+            const uint32_t a = base + static_cast<uint32_t>(rows[j] * stride + cols[i]);
+            const uint32_t b = base + static_cast<uint32_t>(rows[j] * stride + cols[i + 1]);
+            const uint32_t d = base + static_cast<uint32_t>(rows[j + 1] * stride + cols[i]);
+            const uint32_t c = base + static_cast<uint32_t>(rows[j + 1] * stride + cols[i + 1]);
+            out.insert(out.end(), {a, b, c, a, c, d});
+        }
+}
+
+std::vector<int> Every(int step, int last) {
+    std::vector<int> v;
+    for (int i = 0; i < last; i += step) v.push_back(i);
+    v.push_back(last);
+    return v;
+}
+
 void AddPart(RiggedMesh& rig, const Engine::Mesh& part, const glm::mat4& place, Joint joint, float v) {
     Engine::Mesh moved;
     moved.Append(part, place);
@@ -41,10 +61,13 @@ void AddPart(RiggedMesh& rig, const Engine::Mesh& part, const glm::mat4& place, 
 // vertices at ten sides, and every vertex and triangle is paid for by every character twice a frame).
 void AddLimb(RiggedMesh& rig, const glm::vec3& joint, const glm::vec3& dir, float radius, float length,
              const glm::vec3& endScale, const glm::vec3& endOffset, Joint j, float v) {
+    // From afar: four sides, the capsule's poles and equators, the ball's poles and equator.
     auto capsule = Engine::MeshPrimitives::Capsule(radius, length, 8, 2);
+    GridIndices(rig.distantIndices, static_cast<uint32_t>(rig.mesh.vertexCount()), 9, {0, 2, 3, 5}, Every(2, 8));
     const glm::quat q = glm::rotation(glm::vec3(0, -1, 0), glm::normalize(dir));
     AddPart(rig, *capsule, glm::translate(glm::mat4(1.0f), joint + dir * (length * 0.5f - radius * 0.5f)) * glm::mat4_cast(q), j, v);
     auto ball = Engine::MeshPrimitives::Sphere(0.5f, 8, 4);
+    GridIndices(rig.distantIndices, static_cast<uint32_t>(rig.mesh.vertexCount()), 9, {0, 2, 4}, Every(2, 8));
     AddPart(rig, *ball,
             glm::translate(glm::mat4(1.0f), joint + dir * (length - radius) + endOffset) * glm::scale(glm::mat4(1.0f), endScale),
             j, v);
@@ -79,6 +102,7 @@ CharacterRig::CharacterRig() {
         profile.push_back({kTopRadius * std::cos(phi), y, {std::cos(phi), std::sin(phi)}, BodyV(y)});
     }
     Engine::MeshPrimitives::Lathe(body_.mesh, profile, 20);
+    GridIndices(body_.distantIndices, 0, 21, Every(2, static_cast<int>(profile.size()) - 1), Every(2, 20));
     body_.joints.assign(static_cast<size_t>(body_.mesh.vertexCount()), Joint::Body);
 
     // Arms hang a little outwards; legs straight down with flattened feet pointing forward.
@@ -110,6 +134,7 @@ CharacterRig::CharacterRig() {
             const uint32_t b = a + 1, d = a + kCols + 1, c = d + 1;
             face_.mesh.indices.insert(face_.mesh.indices.end(), {a, b, c, a, c, d});
         }
+    GridIndices(face_.distantIndices, 0, kCols + 1, Every(2, kRows), Every(2, kCols));
     face_.joints.assign(static_cast<size_t>(face_.mesh.vertexCount()), Joint::Face);
     face_.mesh.name = "Face";
     face_.mesh.RecalculateBounds();

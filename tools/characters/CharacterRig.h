@@ -15,6 +15,9 @@ enum class Joint : int { Body = 0, ArmL, ArmR, LegL, LegR, Face };
 struct RiggedMesh {
     Engine::Mesh mesh;
     std::vector<Joint> joints;  ///< per vertex
+    /// Triangles over a subset of the same vertices, for characters far from the camera: the
+    /// baked rows (one texel per vertex) serve both.
+    std::vector<uint32_t> distantIndices;
 };
 
 class CharacterRig {

@@ -68,6 +68,17 @@ void MeshRenderer::Read(ComponentReader& r) {
         ++blockVersion_;
     }
     r.Field("castShadows", castShadows);
+    std::string distantName;
+    if (r.Field("distantMesh", distantName)) {
+        distantMesh_ = Meshes::Get(distantName);
+        if (!distantMesh_) r.FieldError("distantMesh", "no mesh named '" + distantName + "'");
+    }
+    if (float from = 0.0f; r.Field("distantFrom", from)) {
+        if (from >= 0.0f)
+            distantFrom_ = from;
+        else
+            r.FieldError("distantFrom", "a distance can't be negative");
+    }
 }
 
 }  // namespace Engine

@@ -2,7 +2,8 @@
 // Draws a mesh with a material at its object's transform. Scene data:
 //   {"type": "MeshRenderer", "mesh": "Cube", "material": "Ground", "color": [1, 0, 0, 1], "castShadows": true}
 // "color" goes into the renderer's property block as "_Color", so differently coloured objects still
-// share one material and draw together.
+// share one material and draw together. "distantMesh" with "distantFrom" (metres from the camera):
+// the mesh drawn (and casting the shadow) beyond that distance, fewer triangles of the same vertices.
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,13 @@ public:
 
     const std::shared_ptr<Mesh>& mesh() const { return mesh_; }
     void SetMesh(std::shared_ptr<Mesh> mesh) { mesh_ = std::move(mesh); }
+    /// Drawn instead of the mesh when the object is further than `distantFrom` from the camera.
+    const std::shared_ptr<Mesh>& distantMesh() const { return distantMesh_; }
+    float distantFrom() const { return distantFrom_; }
+    void SetDistantMesh(std::shared_ptr<Mesh> mesh, float from) {
+        distantMesh_ = std::move(mesh);
+        distantFrom_ = from;
+    }
 
     /// The material shared with other renderers; changing it changes them all.
     const std::shared_ptr<Material>& sharedMaterial() const { return material_; }
@@ -65,6 +73,8 @@ public:
 
 private:
     std::shared_ptr<Mesh> mesh_;
+    std::shared_ptr<Mesh> distantMesh_;
+    float distantFrom_ = 0.0f;
     std::shared_ptr<Material> material_;
     bool ownMaterial_ = false;
     MaterialPropertyBlock block_;

@@ -162,8 +162,14 @@ void Renderer::BuildDrawList(const std::vector<MeshRenderer*>& visible, DrawList
     for (MeshRenderer* r : visible) {
         const auto& c = r->drawCache();
         const MeshRenderer* own = c.ownBatch ? r : nullptr;
+        // Far from the camera (in the shadow map too, so a distant shadow matches its caster).
+        const Mesh* mesh = c.mesh;
+        if (const Mesh* distant = r->distantMesh().get(); distant && r->distantFrom() > 0.0f) {
+            const glm::vec3 d = c.sphereCenter - eye;
+            if (glm::dot(d, d) > r->distantFrom() * r->distantFrom()) mesh = distant;
+        }
         auto same = [&](const Group& g) {
-            return g.variant == c.variant && g.material == c.material && g.mesh == c.mesh && g.own == own;
+            return g.variant == c.variant && g.material == c.material && g.mesh == mesh && g.own == own;
         };
         size_t gi = used;
         if (last < used && same(groups_[last])) {
@@ -181,7 +187,7 @@ void Renderer::BuildDrawList(const std::vector<MeshRenderer*>& visible, DrawList
             g.queue = c.material->renderQueue;
             g.variant = c.variant;
             g.material = c.material;
-            g.mesh = c.mesh;
+            g.mesh = mesh;
             g.own = own;
         }
         groups_[gi].members.push_back(r);

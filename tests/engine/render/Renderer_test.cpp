@@ -208,6 +208,34 @@ TEST_F(RendererTest, ShadowCastersNeedALightWithShadowsAndTheirOwnFlag) {
     EXPECT_FALSE(Draw().shadows);
 }
 
+// Beyond its distance a renderer draws (and casts) its distant mesh; opaque instances of a batch go
+// nearest the camera first.
+TEST_F(RendererTest, FarRenderersDrawTheirDistantMeshAndNearerInstancesComeFirst) {
+    AddCamera({0, 0, -10});
+    GameObject::Create("Sun").AddComponent<Light>().transform().SetEulerAngles({50, 30, 0});
+    auto cube = MeshPrimitives::Box(), coarse = MeshPrimitives::Box();
+    auto m = StandardMaterial();
+    for (float z : {30.0f, 2.0f, 12.0f, -5.0f}) Add(cube, m, {0, 0, z}).SetDistantMesh(coarse, 20.0f);
+    Add(cube, m, {1, 0, 40});  // no distant mesh: always the mesh
+    const RenderPass& pass = Draw();
+    auto countOf = [](const DrawList& list, const Mesh* mesh) {
+        int n = 0;
+        for (const auto& b : list.batches)
+            if (b.mesh == mesh) n += b.instanceCount;
+        return n;
+    };
+    EXPECT_EQ(countOf(pass.opaque, cube.get()), 3);
+    EXPECT_EQ(countOf(pass.opaque, coarse.get()), 2);  // 22 and 40 m away
+    EXPECT_EQ(countOf(pass.shadowCasters, coarse.get()), countOf(pass.opaque, coarse.get()));
+    for (const auto& b : pass.opaque.batches) {
+        if (b.mesh != cube.get()) continue;
+        std::vector<float> zs;
+        for (int i = 0; i < b.instanceCount; ++i)
+            zs.push_back(pass.opaque.instances[static_cast<size_t>(b.firstVector + i * b.instanceStride + 3)].z);
+        EXPECT_EQ(zs, (std::vector<float>{-5, 2, 40}));
+    }
+}
+
 TEST_F(RendererTest, PrimitivesFaceOutwardsWithMatchingNormals) {
     const std::vector<std::shared_ptr<Mesh>> meshes = {MeshPrimitives::Box(), MeshPrimitives::Sphere(), MeshPrimitives::Capsule(),
                                                        MeshPrimitives::Cylinder(), MeshPrimitives::HexPrism()};
