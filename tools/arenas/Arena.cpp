@@ -539,12 +539,15 @@ json Football(const json& page, std::vector<std::string>& errors) {
 
     // The walled pitch with a goal box behind each end's mouth.
     json pitch = Object("Pitch", {0, 0, 0});
+    // Everyone swarms the balls: coarser avoidance sampling keeps the crowd's cost in bounds.
     pitch["components"] = json::array({{{"type", "NavMeshSurface"},
                                         {"layerMask", 1 << kFloorLayer},
                                         {"agentRadius", 0.4},
                                         {"agentHeight", 1.8},
                                         {"agentClimb", 0.45},
-                                        {"agentSlope", 40}}});
+                                        {"agentSlope", 40},
+                                        {"avoidanceDivisions", 5},
+                                        {"avoidanceDepth", 1}}});
     json parts = json::array();
     parts.push_back(Block("Floor", {0, -0.5, 0}, {length + 8, 1, width + 2}, grass));
     parts.push_back(Block("WallNorth", {0, wh / 2, hz + 0.5}, {length + 2, wh, 1}, wall));

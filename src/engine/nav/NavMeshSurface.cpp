@@ -99,7 +99,8 @@ bool NavMeshSurface::BuildNavMesh() {
         Log::Error("NavMeshSurface on '{0}': no navigation mesh built: {1}", gameObject().Path(), result.error);
         return false;
     }
-    w.SetMesh(this, std::move(result), geometry, maxAgents, std::max(2.0f, settings.agentRadius * 2.0f));
+    w.SetMesh(this, std::move(result), geometry, maxAgents, std::max(2.0f, settings.agentRadius * 2.0f),
+              {avoidanceDivisions, avoidanceDepth});
     lastBuildMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     return w.owner() == this;
 }
@@ -133,6 +134,14 @@ void NavMeshSurface::Read(ComponentReader& r) {
     r.Field("minRegionArea", settings.minRegionArea);
     r.Field("buildOnStart", buildOnStart);
     r.Field("maxAgents", maxAgents);
+    if (r.Field("avoidanceDivisions", avoidanceDivisions) && (avoidanceDivisions < 1 || avoidanceDivisions > 16)) {
+        r.FieldError("avoidanceDivisions", "must be 1..16");
+        avoidanceDivisions = 7;
+    }
+    if (r.Field("avoidanceDepth", avoidanceDepth) && (avoidanceDepth < 1 || avoidanceDepth > 5)) {
+        r.FieldError("avoidanceDepth", "must be 1..5");
+        avoidanceDepth = 3;
+    }
 }
 
 }  // namespace Engine

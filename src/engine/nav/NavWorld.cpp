@@ -56,7 +56,7 @@ dtPolyRef NavWorld::Nearest(const glm::vec3& p, const glm::vec3& halfExtents, in
     return ref;
 }
 
-void NavWorld::ApplyAvoidanceSettings() {
+void NavWorld::ApplyAvoidanceSettings(AvoidanceSampling sampling) {
     // Detour has no priorities. Levels 0..7 of its avoidance settings stand in: the more important an
     // agent, the more it holds to its own course; the less, the more it gives way sideways.
     for (int i = 0; i < kAvoidanceLevels; ++i) {
@@ -69,15 +69,15 @@ void NavWorld::ApplyAvoidanceSettings() {
         p.weightToi = Lerp(2.0f, 3.0f, t);
         p.horizTime = 2.5f;
         p.gridSize = 33;
-        p.adaptiveDivs = 7;
+        p.adaptiveDivs = static_cast<unsigned char>(sampling.divisions);
         p.adaptiveRings = 2;
-        p.adaptiveDepth = 3;
+        p.adaptiveDepth = static_cast<unsigned char>(sampling.depth);
         crowd_->setObstacleAvoidanceParams(i, &p);
     }
 }
 
 void NavWorld::SetMesh(NavMeshSurface* owner, NavMeshBuildResult result, const NavMeshSourceGeometry& geometry,
-                       int maxAgents, float maxAgentRadius) {
+                       int maxAgents, float maxAgentRadius, AvoidanceSampling sampling) {
     ClearMesh();
     mesh_ = std::move(result.mesh);
     owner_ = owner;
@@ -96,7 +96,7 @@ void NavWorld::SetMesh(NavMeshSurface* owner, NavMeshBuildResult result, const N
         ClearMesh();
         return;
     }
-    ApplyAvoidanceSettings();
+    ApplyAvoidanceSettings(sampling);
     EnsureHooked();
 }
 

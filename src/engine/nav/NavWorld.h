@@ -19,6 +19,12 @@ class NavMeshSurface;
 
 namespace detail {
 
+/// How finely agents sample velocities round each other (Detour's adaptive sampling).
+struct AvoidanceSampling {
+    int divisions = 7;
+    int depth = 3;
+};
+
 class NavWorld {
 public:
     static NavWorld& Get();
@@ -34,7 +40,7 @@ public:
 
     /// Agents leave the old crowd first, then the mesh and a new crowd take over.
     void SetMesh(NavMeshSurface* owner, NavMeshBuildResult result, const NavMeshSourceGeometry& geometry,
-                 int maxAgents, float maxAgentRadius);
+                 int maxAgents, float maxAgentRadius, AvoidanceSampling sampling = {});
     /// Drops the mesh if `owner` built it.
     void RemoveMesh(NavMeshSurface* owner);
 
@@ -67,7 +73,7 @@ private:
     void TakeOverLinks();
     void StartCrossing(NavMeshAgent& a, dtCrowdAgent& ag, const glm::vec3& from, const glm::vec3& start, const glm::vec3& end);
     void AdvanceLinks(float dt);
-    void ApplyAvoidanceSettings();
+    void ApplyAvoidanceSettings(AvoidanceSampling sampling);
 
     NavMeshDataPtr mesh_;
     dtNavMeshQuery* query_ = nullptr;

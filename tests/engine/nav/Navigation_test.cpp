@@ -369,3 +369,25 @@ TEST_F(NavTest, AnAgentPutRightAtALinkCrossesItAtItsOwnPace) {
     EXPECT_FALSE(agent.isOnOffMeshLink());
     EXPECT_LT(glm::length(agent.transform().position() - glm::vec3(5, 0, 0)), 0.3f) << "it walks on after landing";
 }
+
+TEST(NavSurfaceData, AvoidanceSamplingComesFromSceneDataWithinItsBounds) {
+    struct Case {
+        const char* fields;
+        int divisions, depth, errors;
+    };
+    for (const Case& c : {Case{R"("avoidanceDivisions": 5, "avoidanceDepth": 1)", 5, 1, 0}, Case{"", 7, 3, 0},
+                          Case{R"("avoidanceDivisions": 0, "avoidanceDepth": 9)", 7, 3, 2}}) {
+        SCOPED_TRACE(c.fields);
+        Engine::ScopedLogCapture log;
+        const auto objects = nlohmann::json::parse(std::string(R"([{"name": "Course", "components": [{"type": "NavMeshSurface", "buildOnStart": false)") +
+                                                   (*c.fields ? ", " : "") + c.fields + "}]}]");
+        Engine::SceneBuilder::Build(objects, nullptr, nullptr, "inline");
+        auto* surface = Engine::GameObject::Find("Course")->GetComponent<Engine::NavMeshSurface>();
+        ASSERT_NE(surface, nullptr);
+        EXPECT_EQ(surface->avoidanceDivisions, c.divisions);
+        EXPECT_EQ(surface->avoidanceDepth, c.depth);
+        EXPECT_EQ(log->Count(Engine::LogLevel::Error, "avoidance"), c.errors);
+        Engine::Destroy(*Engine::GameObject::Find("Course"));
+        Engine::Loop::RunFrame(1.0f / 60);
+    }
+}
