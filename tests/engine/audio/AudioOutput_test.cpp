@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -40,7 +41,13 @@ protected:
         setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
         EXPECT_TRUE(Engine::Audio::Install({.driver = "disk", .bufferSamples = 512}));
         scene();
-        SDL_Delay(350);
+        // The disk driver writes the stream at the speed it plays; under load its thread runs late,
+        // so wait for about 0.4 s of written stream rather than for the clock.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        std::error_code ec;
+        while ((std::filesystem::exists(file, ec) ? std::filesystem::file_size(file, ec) : 0) < 70000 &&
+               std::chrono::steady_clock::now() < deadline)
+            SDL_Delay(20);
         Engine::Audio::Shutdown();
         Engine::World::Get().Clear();
 
