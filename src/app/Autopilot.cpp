@@ -130,6 +130,7 @@ void Autopilot::Tick() {
         case State::Session:
             if (levels.IsSessionComplite()) {
                 ReleaseInput();
+                doublingPressed_ = false;
                 enter(State::Result);
                 break;
             }
@@ -139,7 +140,10 @@ void Autopilot::Tick() {
             if (game.IsMainLoad() && !game.IsResultClose() && now - stateSince_ >= policy_.resultDelay) {
                 // Through the window's own buttons, as a player: a doubling on offer is taken first.
                 if (auto* result = UI::ResultWindow::Current()) {
-                    if (result->PressDoubling()) Engine::Log::Info("Autopilot: doubling the session's reward");
+                    if (!doublingPressed_ && result->PressDoubling()) {
+                        doublingPressed_ = true;
+                        Engine::Log::Info("Autopilot: doubling the session's reward");
+                    }
                     if (!result->PressMainMenu()) break;
                 } else {
                     game.OnCloseResult();

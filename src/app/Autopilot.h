@@ -59,6 +59,7 @@ private:
     bool running_ = false;        // between StartLevel and FinishLevel
     bool infoClosed_ = false;     // the level information of this load was closed
     bool offerAnswered_ = false;
+    bool doublingPressed_ = false;  // the result window's doubling was asked for (once, as a person would)
     double offerSeenAt_ = -1;
     // Steering.
     Engine::NavMeshPath path_;

@@ -193,6 +193,9 @@ Engine::AudioSource* SoundsManager::PlaySound(const std::string& sound, Engine::
     }
     const auto& clips = *it->second;
     if (clips.empty()) return nullptr;
+    // Which take of a sound plays is not the game's business: its own stream, so a sound played at a
+    // moment the wall clock decides leaves the gameplay's draws alone.
+    const Engine::Random::StreamScope stream("sounds");
     const size_t pick = index >= 0 && index < static_cast<int>(clips.size())
                             ? static_cast<size_t>(index)
                             : static_cast<size_t>(Engine::Random::Range(0, static_cast<int>(clips.size())));
@@ -313,6 +316,7 @@ void SoundsManager::PlayMusic(const std::string& name) {
     auto entry = std::find_if(_settings->Musics.begin(), _settings->Musics.end(),
                               [&](const SoundsList& m) { return m.Name == name; });
     if (entry == _settings->Musics.end() || entry->AudioClips.empty()) return;
+    const Engine::Random::StreamScope stream("sounds");
     const auto& clip = entry->AudioClips[static_cast<size_t>(Engine::Random::Range(0, static_cast<int>(entry->AudioClips.size())))];
     Engine::AudioSource* music = MusicSource();
     if (!clip || !music) return;
