@@ -47,6 +47,11 @@ public:
     /// The backend's buffers for this mesh (freed with it).
     mutable std::shared_ptr<void> gpu;
 
+    /// A coarser version drawn once the object is further away than `distantRadii` times its own
+    /// bounding radius (it then covers a few dozen pixels); a renderer's own distant mesh comes first.
+    std::shared_ptr<Mesh> distant;
+    float distantRadii = 0.0f;
+
     /// Binary mesh file: "KZMESH01", counts, bounds, then the arrays. Logs and returns false on failure.
     bool WriteFile(const std::string& path) const;
     static std::shared_ptr<Mesh> ReadFile(const std::string& path);

@@ -14,11 +14,21 @@ std::unordered_map<std::string, std::shared_ptr<Mesh>>& Cache() {
     return c;
 }
 
+// Beyond twenty of its radii a round primitive spans under about sixty pixels of a 720-pixel view:
+// half the segments keep its outline within a pixel there.
+constexpr float kDistantRadii = 20.0f;
+
+std::shared_ptr<Mesh> WithDistant(std::shared_ptr<Mesh> mesh, std::shared_ptr<Mesh> distant) {
+    mesh->distant = std::move(distant);
+    mesh->distantRadii = kDistantRadii;
+    return mesh;
+}
+
 std::shared_ptr<Mesh> Primitive(std::string_view name) {
     if (name == "Cube" || name == "Box") return MeshPrimitives::Box();
-    if (name == "Sphere") return MeshPrimitives::Sphere();
-    if (name == "Capsule") return MeshPrimitives::Capsule();
-    if (name == "Cylinder") return MeshPrimitives::Cylinder();
+    if (name == "Sphere") return WithDistant(MeshPrimitives::Sphere(), MeshPrimitives::Sphere(0.5f, 12, 8));
+    if (name == "Capsule") return WithDistant(MeshPrimitives::Capsule(), MeshPrimitives::Capsule(0.5f, 2.0f, 12, 4));
+    if (name == "Cylinder") return WithDistant(MeshPrimitives::Cylinder(), MeshPrimitives::Cylinder(0.5f, 2.0f, 12));
     if (name == "HexPrism") return MeshPrimitives::HexPrism();
     if (name == "Plane") return MeshPrimitives::Plane();
     return nullptr;

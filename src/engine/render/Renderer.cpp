@@ -164,9 +164,12 @@ void Renderer::BuildDrawList(const std::vector<MeshRenderer*>& visible, DrawList
         const MeshRenderer* own = c.ownBatch ? r : nullptr;
         // Far from the camera (in the shadow map too, so a distant shadow matches its caster).
         const Mesh* mesh = c.mesh;
+        const glm::vec3 d = c.sphereCenter - eye;
         if (const Mesh* distant = r->distantMesh().get(); distant && r->distantFrom() > 0.0f) {
-            const glm::vec3 d = c.sphereCenter - eye;
             if (glm::dot(d, d) > r->distantFrom() * r->distantFrom()) mesh = distant;
+        } else if (mesh->distant && mesh->distantRadii > 0.0f) {
+            const float far = mesh->distantRadii * c.sphereRadius;
+            if (glm::dot(d, d) > far * far) mesh = mesh->distant.get();
         }
         auto same = [&](const Group& g) {
             return g.variant == c.variant && g.material == c.material && g.mesh == mesh && g.own == own;

@@ -234,6 +234,17 @@ TEST_F(RendererTest, FarRenderersDrawTheirDistantMeshAndNearerInstancesComeFirst
             zs.push_back(pass.opaque.instances[static_cast<size_t>(b.firstVector + i * b.instanceStride + 3)].z);
         EXPECT_EQ(zs, (std::vector<float>{-5, 2, 40}));
     }
+
+    // Round primitives carry their own coarse version, chosen by distance in their own radii.
+    auto sphere = Meshes::Get("Sphere");
+    ASSERT_TRUE(sphere && sphere->distant);
+    EXPECT_LT(sphere->distant->indexCount(), sphere->indexCount());
+    Add(sphere, m, {0, 0, 0});                                          // 10 m: 11.5 radii
+    Add(sphere, m, {0, 0, 20}).transform().SetLocalScale({2, 2, 2});    // 30 m: 17 radii
+    Add(sphere, m, {0, 0, 40});                                         // 50 m: 58 radii
+    const RenderPass& spheres = Draw();
+    EXPECT_EQ(countOf(spheres.opaque, sphere.get()), 2);
+    EXPECT_EQ(countOf(spheres.opaque, sphere->distant.get()), 1);
 }
 
 TEST_F(RendererTest, PrimitivesFaceOutwardsWithMatchingNormals) {
