@@ -1,5 +1,7 @@
 #include "monetisation/AdOverlay.h"
 
+#include "engine/core/Time.h"
+
 #include <cmath>
 #include <fmt/format.h>
 
@@ -48,7 +50,10 @@ bool AdOverlay::PressClose() {
 }
 
 void AdOverlay::OnDestroy() {
-    if (_showing) Engine::Input::SetGameInputBlocked(false);
+    if (_showing) {
+        Engine::Input::SetGameInputBlocked(false);
+        Engine::Time::SetTimeScale(_timeScaleBefore);
+    }
 }
 
 void AdOverlay::Refresh() {
@@ -58,6 +63,14 @@ void AdOverlay::Refresh() {
         _showing = show;
         if (_panel) _panel->SetActive(show);
         Engine::Input::SetGameInputBlocked(show);
+        // A full-screen ad covers the game as a phone's ad screen does: the game's clock stops until
+        // it is gone, so a level does not run on unseen (the ad itself runs on the unscaled clock).
+        if (show) {
+            _timeScaleBefore = Engine::Time::timeScale();
+            Engine::Time::SetTimeScale(0.0f);
+        } else {
+            Engine::Time::SetTimeScale(_timeScaleBefore);
+        }
     }
     if (!ad) return;
     const double left = AdNetwork::Instance().SecondsLeft();

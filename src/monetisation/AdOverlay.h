@@ -41,6 +41,7 @@ private:
     Engine::UI::Text* _closeText = nullptr;
     Engine::UI::Button* _content = nullptr;
     bool _showing = false;
+    float _timeScaleBefore = 1.0f;
 };
 
 }  // namespace Kerfuzz::Ad

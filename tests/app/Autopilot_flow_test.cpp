@@ -26,6 +26,7 @@
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/core/Loop.h"
+#include "engine/core/Time.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -169,13 +170,21 @@ TEST_F(AutopilotAdTest, ClosesAnAdThatWaitsForItsViewerOnceItCan) {
     Autopilot pilot(game_->container(), policy, 1);
     auto& levels = game_->Get<Kerfuzz::Level::LevelManager>();
     int framesUp = 0;
+    Engine::Loop::RunFrame(1.0f / 60);  // the overlay comes up
+    const double gameClock = Engine::Time::timeAsDouble();
     for (int frame = 0; frame < 60 * 5 && network.Current(); ++frame, ++framesUp) {
         Engine::Loop::RunFrame(1.0f / 60);
         pilot.Tick();
         EXPECT_FALSE(levels.IsSessionStart()) << "Play pressed under the ad";
     }
     EXPECT_EQ(network.Current(), nullptr) << "the ad was never closed";
-    EXPECT_GE(framesUp, 85);   // not before its countdown ran (1.5 s)
+    // The game's clock stood still under the ad, and runs again once it is gone.
+    EXPECT_EQ(Engine::Time::timeAsDouble(), gameClock);
+    Engine::Loop::RunFrame(1.0f / 60);  // the overlay goes
+    EXPECT_EQ(Engine::Time::timeScale(), 1.0f);
+    Engine::Loop::RunFrame(1.0f / 60);
+    EXPECT_GT(Engine::Time::timeAsDouble(), gameClock);
+    EXPECT_GE(framesUp, 84);   // not before its countdown ran (1.5 s)
     EXPECT_LE(framesUp, 100);  // but soon after
     for (int frame = 0; frame < 60 && !levels.IsSessionStart(); ++frame) {
         Engine::Loop::RunFrame(1.0f / 60);

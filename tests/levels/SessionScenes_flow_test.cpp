@@ -16,6 +16,7 @@
 #include "characters/CharacterPlayer.h"
 #include "characters/CharactersManager.h"
 #include "core/Configs.h"
+#include "core/DeploymentSettings.h"
 #include "core/GameManager.h"
 #include "core/LevelConfig.h"
 #include "engine/core/GameObject.h"
@@ -25,6 +26,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
 #include "engine/io/PreferencesStore.h"
+#include "engine/platform/AdNetwork.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Text.h"
 #include "engine/render/MeshRenderer.h"
@@ -40,6 +42,9 @@ namespace {
 class SessionScenesTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // No ad between the loading and the level: an ad on screen stops the game's clock.
+        ASSERT_TRUE(Kerfuzz::DeploymentSettings::Set("AdNetwork", "fill=0"));
+        Engine::Platform::AdNetwork::Reset();
         Kerfuzz::App::ResetEngine();
         Kerfuzz::Configs::SetUrlTimeServers("http://127.0.0.1:1/a", "http://127.0.0.1:1/b");
         dir_ = std::filesystem::temp_directory_path() / ("kerfuzz_session_scenes_" + std::to_string(getpid()));
@@ -60,6 +65,7 @@ protected:
     void TearDown() override {
         log_.reset();
         game_.reset();
+        Engine::Platform::AdNetwork::Reset();
         Engine::PreferencesStore::Open(":memory:");
         std::filesystem::remove_all(dir_);
     }
