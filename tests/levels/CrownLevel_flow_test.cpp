@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "characters/BotController.h"
+#include "characters/CharacterMovement.h"
 #include "characters/CharactersManager.h"
 #include "characters/ICharacter.h"
 #include "engine/core/Time.h"
@@ -168,6 +169,45 @@ TEST_F(CrownFlowTest, CrownsBeyondThePlacedCharactersStayUnownedAndOff) {
     const auto& finishers = level_->FinishCharacters();
     EXPECT_EQ(finishers.size(), 2u);
     for (ICharacter* c : finishers) EXPECT_NE(c, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Bots play tag for a while, stuns, tumbles and falls included, and get back on their feet.
+class CrownBotsFooting : public CrownFlowTest {
+protected:
+    void AfterFrame() override {
+        CrownFlowTest::AfterFrame();
+        if (!level_ || !Engine::World::Get().IsAlive(levelObject_)) return;
+        if (level_->state() != Kerfuzz::Level::BaseLevelController::State::Running) return;
+        for (const auto& e : game_->Get<Kerfuzz::Character::CharactersManager>().GetActiveCharacters()) {
+            if (e->IsPlayer || !e->Char->gameObject().activeInHierarchy()) continue;
+            auto* m = e->Char->gameObject().GetComponent<Kerfuzz::Character::CharacterMovement>();
+            if (!m) continue;
+            ++botFrames_;
+            if (!m->IsStanding()) ++lying_;
+            // On the ground below the arena's top: inside the floor.
+            if (m->IsGrounded() && e->Char->gameObject().transform().position().y < -0.5f) ++buried_;
+        }
+    }
+    long botFrames_ = 0, lying_ = 0, buried_ = 0;
+};
+
+TEST_F(CrownBotsFooting, BotsMostlyStayOnTheirFeetWhileChasingAndFleeing) {
+    Start(30);
+    RunFor(15.0f);
+    ASSERT_GT(botFrames_, 0);
+    const double lying = double(lying_) / double(botFrames_);
+    // A bot that fell off used to come back upside down, half inside the floor, and stay trapped
+    // there on its back, hopping after its agent on the floor above.
+    EXPECT_LT(double(buried_) / double(botFrames_), 0.01) << "share of bot-frames spent inside the floor";
+    EXPECT_LT(lying, 0.4) << "share of bot-frames spent off their feet";
+    // They did play tag meanwhile.
+    size_t changes = 0;
+    for (const auto& [crown, times] : changes_) changes += times.size();
+    EXPECT_GT(changes, 0u);
 }
 
 }  // namespace
