@@ -270,7 +270,10 @@ void BotController::DecisionStep() {
         agent->Warp(position + forward);
     }
     agent->SetDestination(destination);
-    if (!movement->OnMovedPlatform() && holdDistance <= 0.0f) movement->Jump();
+    // A careful bot steers by its own path, not the agent's lead: mid-hop it only needed the agent
+    // back. Pressing again there is a dive, which lays it flat and lets the agent run off once more.
+    if (!movement->OnMovedPlatform() && holdDistance <= 0.0f && !(carefulBot && movement->IsInJump()))
+        movement->Jump();
 }
 
 void BotController::Read(Engine::ComponentReader& r) {

@@ -151,7 +151,8 @@ TEST_F(CrownFlowTest, BotWearersRunFromAChaserAlongTheWayPoints) {
     const glm::vec3 to = crown->wayPoints[static_cast<size_t>(wp)].Position() - at;
     EXPECT_LE(glm::dot(glm::normalize(glm::vec3(to.x, 0, to.z)), ahead), 0.3f);
     EXPECT_LT(glm::length(bot->Destination() - crown->wayPoints[static_cast<size_t>(wp)].Position()), 5.0f);
-    RunFor(2.0f);
+    // Turning round from a run at the chaser takes a while: no dive lunges it away any more.
+    RunFor(3.0f);
     const glm::vec3 moved = wearer->gameObject().transform().position() - at;
     EXPECT_LT(glm::dot(moved, ahead), -1.0f) << "runs away from the chaser";
 }
@@ -201,9 +202,10 @@ TEST_F(CrownBotsFooting, BotsMostlyStayOnTheirFeetWhileChasingAndFleeing) {
     ASSERT_GT(botFrames_, 0);
     const double lying = double(lying_) / double(botFrames_);
     // A bot that fell off used to come back upside down, half inside the floor, and stay trapped
-    // there on its back, hopping after its agent on the floor above.
+    // there on its back, hopping after its agent on the floor above; bots whose agent drifted while
+    // they were in the air dived and lay flat. Together they kept bots off their feet half the time.
     EXPECT_LT(double(buried_) / double(botFrames_), 0.01) << "share of bot-frames spent inside the floor";
-    EXPECT_LT(lying, 0.4) << "share of bot-frames spent off their feet";
+    EXPECT_LT(lying, 0.2) << "share of bot-frames spent off their feet";
     // They did play tag meanwhile.
     size_t changes = 0;
     for (const auto& [crown, times] : changes_) changes += times.size();
