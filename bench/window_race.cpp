@@ -10,7 +10,8 @@
 // Reported: each peak, the window's peak above the empty window (goal: at most 100 MB), frames per
 // second of the running level (goal: 60) with the slowest frame and the CPU time a frame takes over
 // all threads (the GL driver draws on threads of its own, so a busy machine lowers the rate first),
-// the resident size once the menu is up and once the level runs, and what the renderer drew.
+// and on the game's own thread, the resident size once the menu is up and once the level runs, and
+// what the renderer drew.
 //
 //   xvfb-run -a -s "-screen 0 1280x720x24" build/default/bench_window_race [FRAMES]
 //   ... bench_window_race window FRAMES [SHOT.png]   one windowed run (its numbers; a screenshot)
@@ -27,6 +28,7 @@
 #include <memory>
 #include <string>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -70,6 +72,13 @@ double StatusMb(const char* field) {
     return 0;
 }
 double PeakMb() { return StatusMb("VmHWM"); }
+
+// CPU time of the calling thread (the game's own: simulation, draw lists, GL calls, vertex stage).
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 
 template <class T>
@@ -168,7 +177,7 @@ int Game(int frames, bool headless, const char* screenshot) {
             const double runningMb = StatusMb("VmRSS");
             double slowest = 0;
             const auto t0 = Clock::now();
-            const double cpu0 = CpuSeconds();
+            const double cpu0 = CpuSeconds(), main0 = ThreadCpuSeconds();
             for (int i = 0; i < frames; ++i) {
                 const auto f0 = Clock::now();
                 frame();
@@ -176,11 +185,12 @@ int Game(int frames, bool headless, const char* screenshot) {
             }
             const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
             const double cpuMs = 1000 * (CpuSeconds() - cpu0) / frames;
+            const double mainMs = 1000 * (ThreadCpuSeconds() - main0) / frames;
             if (screenshot && !headless) Engine::Renderer::Get().SaveScreenshot(screenshot);
             const auto& stats = Engine::Renderer::Get().lastFrameStats();
-            std::printf("%.1f %.1f %.1f %.2f %d %d %d %d %.1f %.1f\n", PeakMb(), frames / seconds, 1000 * slowest, cpuMs,
+            std::printf("%.1f %.1f %.1f %.2f %d %d %d %d %.1f %.1f %.2f\n", PeakMb(), frames / seconds, 1000 * slowest, cpuMs,
                         stats.instances, stats.batches, stats.shadowBatches, Count<Kerfuzz::Character::CharacterBase>(), menuMb,
-                        runningMb);
+                        runningMb, mainMs);
         }
     }
     Kerfuzz::App::ResetEngine();
@@ -215,7 +225,7 @@ int main(int argc, char** argv) {
     const auto empty = Child("empty", frames);
     const auto headless = Child("headless", frames);
     const auto window = Child("window", frames);
-    if (empty.size() < 2 || headless.size() < 10 || window.size() < 10) {
+    if (empty.size() < 2 || headless.size() < 11 || window.size() < 11) {
         std::fprintf(stderr, "a measurement failed (no display or GL? run under xvfb-run)\n");
         return 1;
     }
@@ -223,9 +233,9 @@ int main(int argc, char** argv) {
     std::printf("  empty window     peak %6.1f MB                             %7.1f fps\n", empty[0], empty[1]);
     std::printf("  game headless    peak %6.1f MB (menu %5.1f, level %5.1f)   %7.1f fps  %6.2f ms CPU a frame\n", headless[0],
                 headless[8], headless[9], headless[1], headless[3]);
-    std::printf("  game windowed    peak %6.1f MB (menu %5.1f, level %5.1f)   %7.1f fps  %6.2f ms CPU a frame, slowest %.1f ms;"
-                " %.0f drawn in %.0f batches, %.0f shadow batches\n",
-                window[0], window[8], window[9], window[1], window[3], window[2], window[4], window[5], window[6]);
+    std::printf("  game windowed    peak %6.1f MB (menu %5.1f, level %5.1f)   %7.1f fps  %6.2f ms CPU a frame (%.2f on the game's"
+                " thread), slowest %.1f ms; %.0f drawn in %.0f batches, %.0f shadow batches\n",
+                window[0], window[8], window[9], window[1], window[3], window[10], window[2], window[4], window[5], window[6]);
     const double above = window[0] - empty[0];
     std::printf("  windowed above the empty window: %.1f MB (goal <= %.0f: %s); %.1f fps (goal %.0f: %s)\n", above,
                 kGoalAboveEmptyMb, above <= kGoalAboveEmptyMb ? "met" : "missed", window[1], kGoalFps,
