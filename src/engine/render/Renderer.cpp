@@ -162,11 +162,12 @@ void Renderer::BuildDrawList(const std::vector<MeshRenderer*>& visible, DrawList
     for (MeshRenderer* r : visible) {
         const auto& c = r->drawCache();
         const MeshRenderer* own = c.ownBatch ? r : nullptr;
-        // Far from the camera (in the shadow map too, so a distant shadow matches its caster).
+        // Far from the camera. A renderer's own distant mesh always casts its shadow: a shadow-map
+        // texel is several centimetres, coarser than anything the fine mesh adds.
         const Mesh* mesh = c.mesh;
         const glm::vec3 d = c.sphereCenter - eye;
         if (const Mesh* distant = r->distantMesh().get(); distant && r->distantFrom() > 0.0f) {
-            if (glm::dot(d, d) > r->distantFrom() * r->distantFrom()) mesh = distant;
+            if (shadowPass || glm::dot(d, d) > r->distantFrom() * r->distantFrom()) mesh = distant;
         } else if (mesh->distant && mesh->distantRadii > 0.0f) {
             const float far = mesh->distantRadii * c.sphereRadius;
             if (glm::dot(d, d) > far * far) mesh = mesh->distant.get();

@@ -208,8 +208,8 @@ TEST_F(RendererTest, ShadowCastersNeedALightWithShadowsAndTheirOwnFlag) {
     EXPECT_FALSE(Draw().shadows);
 }
 
-// Beyond its distance a renderer draws (and casts) its distant mesh; opaque instances of a batch go
-// nearest the camera first.
+// Beyond its distance a renderer draws its distant mesh, and casts it at any distance; opaque
+// instances of a batch go nearest the camera first.
 TEST_F(RendererTest, FarRenderersDrawTheirDistantMeshAndNearerInstancesComeFirst) {
     AddCamera({0, 0, -10});
     GameObject::Create("Sun").AddComponent<Light>().transform().SetEulerAngles({50, 30, 0});
@@ -226,7 +226,9 @@ TEST_F(RendererTest, FarRenderersDrawTheirDistantMeshAndNearerInstancesComeFirst
     };
     EXPECT_EQ(countOf(pass.opaque, cube.get()), 3);
     EXPECT_EQ(countOf(pass.opaque, coarse.get()), 2);  // 22 and 40 m away
-    EXPECT_EQ(countOf(pass.shadowCasters, coarse.get()), countOf(pass.opaque, coarse.get()));
+    EXPECT_EQ(countOf(pass.shadowCasters, cube.get()), 1);  // shadows: the distant mesh whenever there is one
+    EXPECT_EQ(countOf(pass.shadowCasters, coarse.get()) + 1, static_cast<int>(pass.shadowCasters.instances.size()) /
+                                                                 pass.shadowCasters.batches.front().instanceStride);
     for (const auto& b : pass.opaque.batches) {
         if (b.mesh != cube.get()) continue;
         std::vector<float> zs;
