@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "characters/ICharacter.h"
+#include "characters/Respawn.h"
 #include "core/EventManager.h"
 #include "core/Events.h"
 #include "engine/core/GameObject.h"
@@ -126,7 +127,7 @@ void CheckpointController::SpamToCheckpoint(Character::ICharacter* character) {
         return;
     }
     const int pick = Engine::Random::Range(0, static_cast<int>(points.size()));
-    character->SetPosition(points[static_cast<size_t>(pick)].Position());
+    Character::SetDownUpright(*character, points[static_cast<size_t>(pick)].Position());
     ++_respawns[character];
 }
 

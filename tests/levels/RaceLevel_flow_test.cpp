@@ -36,6 +36,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "levels/BaseLevelController.h"
+#include "engine/physics/Rigidbody.h"
 #include "levels/CheckpointController.h"
 #include "levels/dropout/DropoutController.h"
 #include "levels/race/RaceLevelController.h"
@@ -307,8 +308,8 @@ TEST_F(RaceFlowTest, AFallenCharacterComesBackAtTheLastCheckpointItTouched) {
     PlayToStart(false);
     auto* checkpoints = FindOne<Kerfuzz::Level::Checkpoint::CheckpointController>();
     ASSERT_NE(checkpoints, nullptr);
-    auto fall = [&](ICharacter* c) {
-        c->SetPosition({0, -6.5f, 5});
+    auto fall = [&](ICharacter* c, float height = -6.5f) {
+        c->SetPosition({0, height, 5});
         RunFor(0.2f);
         return c->gameObject().transform().position();
     };
@@ -330,8 +331,13 @@ TEST_F(RaceFlowTest, AFallenCharacterComesBackAtTheLastCheckpointItTouched) {
 
     // A bot that never touched a checkpoint goes to the first one, with an error.
     EXPECT_EQ(log->Count(Engine::LogLevel::Error, "Character isn't bestanden checkpoint!!!"), 0);
-    back = fall(bots_[4]);
+    // It tumbled as it fell: it comes back on its feet, not upside down.
+    const glm::quat upsideDown = glm::angleAxis(glm::radians(180.0f), glm::vec3(1, 0, 0));
+    bots_[4]->gameObject().transform().SetRotation(upsideDown);
+    if (auto* rb = bots_[4]->Rigidbody()) rb->SetRotation(upsideDown);
+    back = fall(bots_[4], -6.5f + 1.8f);  // its body where an upright one's would be
     EXPECT_NEAR(back.z, -2, 0.5);
+    EXPECT_GT(glm::dot(bots_[4]->gameObject().transform().up(), glm::vec3(0, 1, 0)), 0.9f);
     EXPECT_EQ(log->Count(Engine::LogLevel::Error, "Character isn't bestanden checkpoint!!!"), 1);
 
     // After the end, a fall leaves the character where it fell.

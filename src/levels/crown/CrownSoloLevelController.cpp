@@ -7,6 +7,7 @@
 #include "characters/BotController.h"
 #include "characters/CharactersManager.h"
 #include "characters/ICharacter.h"
+#include "characters/Respawn.h"
 #include "core/EventManager.h"
 #include "core/Events.h"
 #include "core/GameManager.h"
@@ -20,7 +21,6 @@
 #include "engine/core/World.h"
 #include "engine/di/Container.h"
 #include "engine/dispatch/UpdateDispatcher.h"
-#include "engine/physics/Rigidbody.h"
 #include "levels/crown/CrownSolo.h"
 #include "presentation/LevelUI.h"
 
@@ -183,19 +183,7 @@ void CrownSoloLevelController::FinishGameTime() {
 void CrownSoloLevelController::OnCharacterDrop(const Event::CharacterDropEvent& e) {
     if (!e.Character || startPositions.empty()) return;
     const int i = Engine::Random::Range(0, static_cast<int>(startPositions.size()));
-    // Put back on its feet as well: a character that fell over keeps its pose through the teleport,
-    // and one set down upside down has its body half inside the floor, which then swallows it.
-    Engine::Transform& t = e.Character->gameObject().transform();
-    glm::vec3 facing = Flat(t.forward());
-    if (glm::dot(facing, facing) < 1e-6f) facing = Flat(t.up());
-    if (glm::dot(facing, facing) < 1e-6f) facing = glm::vec3(0.0f, 0.0f, 1.0f);
-    const glm::quat upright = Engine::LookRotation(glm::normalize(facing), glm::vec3(0.0f, 1.0f, 0.0f));
-    if (auto* rb = e.Character->gameObject().GetComponent<Engine::Rigidbody>()) {
-        rb->SetAngularVelocity(glm::vec3(0.0f));
-        rb->SetRotation(upright);
-    }
-    t.SetRotation(upright);
-    e.Character->SetPosition(startPositions[static_cast<size_t>(i)].Position());
+    Character::SetDownUpright(*e.Character, startPositions[static_cast<size_t>(i)].Position());
 }
 
 CrownSolo* CrownSoloLevelController::CrownOf(const ICharacter* character) const {
