@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include "support/TestGame.h"
 #include "app/Autopilot.h"
 #include "app/Composition.h"
 #include "characters/BotController.h"
@@ -46,16 +47,7 @@ nlohmann::json Fixture(const char* name) {
 class AutopilotFlowTest : public ::testing::TestWithParam<float> {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(Kerfuzz::DeploymentSettings::Set("AdNetwork", "fill=0"));
-        Engine::Platform::AdNetwork::Reset();
-        Kerfuzz::App::ResetEngine();
-        Kerfuzz::Configs::SetUrlTimeServers("http://127.0.0.1:1/a", "http://127.0.0.1:1/b");
-        dataDir_ = std::filesystem::temp_directory_path() / ("kerfuzz_autopilot_" + std::to_string(getpid()));
-        std::filesystem::remove_all(dataDir_);
-        Kerfuzz::App::Composition::Options o;
-        o.dataDir = dataDir_.string();
-        o.assetsDir = KERFUZZ_ASSETS_DIR;
-        game_ = std::make_unique<Kerfuzz::App::Composition>(o);
+        game_ = KerfuzzTest::StartTestGame(dataDir_, "autopilot");
         Engine::SceneManager::RegisterSceneData("DevArena", Fixture("RaceDevArenaRig.json"));
         Engine::SceneManager::RegisterSceneData("Level_RaceMeadow", Fixture("RaceTrack.json"));
         Engine::SceneManager::RegisterSceneData("LevelFinishScene", Fixture("RaceFinishScene.json"));

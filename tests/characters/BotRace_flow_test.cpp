@@ -7,6 +7,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "support/TestGame.h"
 #include "app/Composition.h"
 #include "characters/BotController.h"
 #include "characters/CharactersManager.h"
@@ -48,16 +49,7 @@ std::vector<T*> FindAll() {
 class BotRaceFlowTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(Kerfuzz::DeploymentSettings::Set("AdNetwork", "fill=0"));
-        Engine::Platform::AdNetwork::Reset();
-        Kerfuzz::App::ResetEngine();
-        Kerfuzz::Configs::SetUrlTimeServers("http://127.0.0.1:1/a", "http://127.0.0.1:1/b");
-        dataDir_ = std::filesystem::temp_directory_path() / ("kerfuzz_botrace_" + std::to_string(getpid()));
-        std::filesystem::remove_all(dataDir_);
-        Kerfuzz::App::Composition::Options o;
-        o.dataDir = dataDir_.string();
-        o.assetsDir = KERFUZZ_ASSETS_DIR;
-        game_ = std::make_unique<Kerfuzz::App::Composition>(o);
+        game_ = KerfuzzTest::StartTestGame(dataDir_, "botrace");
         Engine::SceneManager::RegisterSceneData("DevArena", Fixture("BotDevArena.json"));
         Engine::SceneManager::RegisterSceneData("Level_RaceMeadow", Fixture("BotTrack.json"));
         Engine::SceneManager::RegisterSceneData("LevelFinishScene", Fixture("RaceFinishScene.json"));

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/TestGame.h"
 #include "app/Composition.h"
 #include "characters/BotController.h"
 #include "characters/CharacterMovement.h"
@@ -80,18 +81,7 @@ nlohmann::json* ComponentOf(nlohmann::json& objects, const std::string& name, co
 class FloorLevelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(Kerfuzz::DeploymentSettings::Set("AdNetwork", "fill=0"));
-        Engine::Platform::AdNetwork::Reset();
-        Kerfuzz::App::ResetEngine();
-        Kerfuzz::Configs::SetUrlTimeServers("http://127.0.0.1:1/a", "http://127.0.0.1:1/b");
-        dataDir_ = std::filesystem::temp_directory_path() /
-                   ("kerfuzz_floors_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                    "_" + std::to_string(getpid()));
-        std::filesystem::remove_all(dataDir_);
-        Kerfuzz::App::Composition::Options o;
-        o.dataDir = dataDir_.string();
-        o.assetsDir = KERFUZZ_ASSETS_DIR;
-        game_ = std::make_unique<Kerfuzz::App::Composition>(o);
+        game_ = KerfuzzTest::StartTestGame(dataDir_, "floors_" + KerfuzzTest::CurrentTestName());
         Engine::SceneManager::RegisterSceneData("DevArena", Fixture("BotDevArena.json"));
         Engine::SceneManager::RegisterSceneData("LevelFinishScene", Fixture("RaceFinishScene.json"));
         ASSERT_TRUE(game_->LoadMainScene());

@@ -10,6 +10,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "support/TestGame.h"
 #include "app/Composition.h"
 #include "core/Configs.h"
 #include "core/DeploymentSettings.h"
@@ -77,18 +78,7 @@ protected:
     /// tests/fixtures/levels) and plays until the level runs.
     void Play(const std::string& levelId, const std::string& sceneName, const std::string& arena,
               const std::function<void(nlohmann::json&)>& edit) {
-        ASSERT_TRUE(Kerfuzz::DeploymentSettings::Set("AdNetwork", "fill=0"));
-        Engine::Platform::AdNetwork::Reset();
-        Kerfuzz::App::ResetEngine();
-        Kerfuzz::Configs::SetUrlTimeServers("http://127.0.0.1:1/a", "http://127.0.0.1:1/b");
-        dataDir_ = std::filesystem::temp_directory_path() /
-                   ("kerfuzz_level_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                    "_" + std::to_string(getpid()));
-        std::filesystem::remove_all(dataDir_);
-        Kerfuzz::App::Composition::Options o;
-        o.dataDir = dataDir_.string();
-        o.assetsDir = KERFUZZ_ASSETS_DIR;
-        game_ = std::make_unique<Kerfuzz::App::Composition>(o);
+        game_ = KerfuzzTest::StartTestGame(dataDir_, "level_" + KerfuzzTest::CurrentTestName());
         // A hand-made scene, else one the build generates.
         std::string path = std::string(KERFUZZ_ASSETS_DIR) + "/scenes/" + sceneName + ".json";
         if (!std::filesystem::exists(path)) path = Engine::Paths::GeneratedRoot() + "/scenes/" + sceneName + ".json";

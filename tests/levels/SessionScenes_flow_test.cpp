@@ -8,6 +8,7 @@
 #include <set>
 #include <unistd.h>
 
+#include "support/TestGame.h"
 #include "app/Composition.h"
 #include "characters/CharacterAnimation.h"
 #include "characters/CharacterAnimator.h"
@@ -42,18 +43,7 @@ namespace {
 class SessionScenesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // No ad between the loading and the level: an ad on screen stops the game's clock.
-        ASSERT_TRUE(Kerfuzz::DeploymentSettings::Set("AdNetwork", "fill=0"));
-        Engine::Platform::AdNetwork::Reset();
-        Kerfuzz::App::ResetEngine();
-        Kerfuzz::Configs::SetUrlTimeServers("http://127.0.0.1:1/a", "http://127.0.0.1:1/b");
-        dir_ = std::filesystem::temp_directory_path() / ("kerfuzz_session_scenes_" + std::to_string(getpid()));
-        std::filesystem::remove_all(dir_);
-        Kerfuzz::App::Composition::Options o;
-        o.dataDir = dir_.string();
-        o.assetsDir = KERFUZZ_ASSETS_DIR;
-        o.generatedDir = KERFUZZ_GENERATED_DIR;
-        game_ = std::make_unique<Kerfuzz::App::Composition>(o);
+        game_ = KerfuzzTest::StartTestGame(dir_, "session_scenes", true);
         ASSERT_TRUE(game_->LoadMainScene());
         log_.emplace();
         auto& gm = game_->Get<Kerfuzz::Game::GameManager>();
