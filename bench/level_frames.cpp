@@ -1,19 +1,22 @@
 // Shipped levels with 60 characters (the player idle, 59 bots), played through the real game flow
 // headless: a hexagon level (bots chasing their agents from tile to tile) and a race course.
 //
+// The baseline of every frame benchmark is Bullet's own stepSimulation of copies of the same bodies
+// in the same frames (BulletTwin.h): the copies carry the bodies' own gravity and follow the game's
+// bodies, velocities included, before each frame; trigger pairs get no narrow phase there.
+//
 //   BM_RaceLevelFrame     one whole 60 Hz frame of the race (bots on their agents, movement, ground
-//                         probe, moving platforms, cannons and fruit, checkpoints, HUD, routines) against
-//                         Bullet's own stepSimulation of copies of the same bodies in the same frames
+//                         probe, moving platforms, cannons and fruit, checkpoints, HUD, routines)
 //   BM_HexLevelFrame      one whole 60 Hz game frame once the level runs (bots, tiles vanishing,
-//                         physics, navigation, HUD, routines) against Bullet's own stepSimulation of
-//                         copies of the same bodies, moving the same way, in the same frames; the copies
-//                         are taken again after every frame as tiles vanish; counters: both times and their
-//                         ratio
+//                         physics, navigation, HUD, routines); the twin is made again whenever tiles
+//                         vanish
 //   BM_RaceLevelFrame/250 the same race with 250 characters: the start grid filled out over the start
 //                         pad and the first floor; counter: us_per_character (to set against the 60's)
 //   BM_FootballLevelFrame one whole 60 Hz frame of the football level (two teams of bots, the balls, the
-//                         goals) against Bullet's own stepSimulation of the same bodies in the same frames
+//                         goals)
 //   BM_HexNavRebuild      the navigation mesh rebuilt over the level's floors; counter: ms per floor
+// Counters of the frame benchmarks: frame_us (the game's frame), bullet_us (the twin's steps of the
+// same frame), frame_per_bullet (their ratio), twins (how often the twin was made anew).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -143,32 +146,36 @@ private:
     std::unique_ptr<Kerfuzz::App::Composition> game_;
 };
 
-/// Game frames against Bullet stepping copies of the same bodies. Copies are taken again after every
-/// frame (untimed), as tiles vanish and fruit come and go.
+/// Game frames against Bullet stepping copies of the same bodies. The copies follow the game's bodies
+/// before every frame (untimed); a new twin is made whenever the game's set of objects changes (tiles
+/// vanish, fruit come and go).
 void FramesAgainstBullet(benchmark::State& state, PlayedLevel& game) {
     if (!game.running()) {
         state.SkipWithError("the level did not start");
         return;
     }
+    btDiscreteDynamicsWorld& world = Engine::detail::PhysicsWorld::Get().bt();
     std::unique_ptr<KerfuzzBench::BulletTwin> twin;
-    double gameSeconds = 0, bulletSeconds = 0, pending = 0;
-    int64_t frames = 0;
-    const double fixed = Engine::Time::fixedDeltaTime();
+    double gameSeconds = 0, bulletSeconds = 0;
+    int64_t frames = 0, twins = 0;
     for (auto _ : state) {
+        // The twin starts where the game is before its frame, and is handed the same frame.
+        if (!twin || !twin->Matches(world)) {
+            twin = std::make_unique<KerfuzzBench::BulletTwin>(world);
+            twin->Prime();
+            ++twins;
+        } else {
+            twin->CopyState();
+        }
         auto t0 = Clock::now();
         Engine::Loop::RunFrame(kFrame);
         gameSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
-        twin = std::make_unique<KerfuzzBench::BulletTwin>(Engine::detail::PhysicsWorld::Get().bt());
-        twin->Prime();
-        // A fresh world has no time left over: it is handed exactly the fixed steps the game took.
-        pending += kFrame;
-        const int steps = static_cast<int>(pending / fixed);
-        pending -= steps * fixed;
         t0 = Clock::now();
-        if (steps > 0) twin->Step(static_cast<float>(steps * fixed + 1e-5));
+        twin->Frame(kFrame);
         bulletSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
         ++frames;
     }
+    state.counters["twins"] = static_cast<double>(twins);
     const double frameUs = 1e6 * gameSeconds / static_cast<double>(frames);
     const double bulletUs = 1e6 * bulletSeconds / static_cast<double>(frames);
     state.counters["frame_us"] = frameUs;

@@ -170,7 +170,7 @@ void BM_CharacterFrame(benchmark::State& state) {
         gameSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
         twin.CopyState();
         t0 = Clock::now();
-        twin.Step(kFrame);
+        twin.Frame(kFrame);
         bulletSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
         ++frames;
     }

@@ -4,8 +4,9 @@
 //
 //   BM_HeadlessSession/seed   the session's simulated seconds per wall second (its frames only)
 //                             against Bullet's own: every 10th frame, Bullet's stepSimulation of copies
-//                             of the bodies then in the world takes one 50 Hz step, timed; that cost
-//                             stands for the 50 Hz steps of those 10 frames. Counters: both rates,
+//                             of the bodies then in the world (BulletTwin.h, brought to where the game's
+//                             bodies are) takes one 50 Hz step, timed; that cost stands for the 50 Hz
+//                             steps of those 10 frames. Counters: both rates,
 //                             their ratio (sim_rate_vs_bullet), simulated seconds, levels played
 #include <benchmark/benchmark.h>
 
@@ -67,6 +68,7 @@ void BM_HeadlessSession(benchmark::State& state) {
             auto& bus = game->Get<EventManager>();
             bus.Subscribe<Kerfuzz::Event::FinishLevel>(&count, &LevelCount::OnFinish);
             Kerfuzz::App::Autopilot pilot(game->container(), {}, 1);
+            std::unique_ptr<KerfuzzBench::BulletTwin> twin;  // follows the game's world; remade when its objects change
             const double simStart = Engine::Time::timeAsDouble();
             for (int frame = 0; frame < 60 * 60 * 20 && !pilot.Done(); ++frame) {
                 const auto t0 = Clock::now();
@@ -74,13 +76,19 @@ void BM_HeadlessSession(benchmark::State& state) {
                 pilot.Tick();
                 gameSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
                 if (frame % kSampleEvery != 0) continue;
-                KerfuzzBench::BulletTwin twin(Engine::detail::PhysicsWorld::Get().bt());
-                twin.Prime();
+                btDiscreteDynamicsWorld& world = Engine::detail::PhysicsWorld::Get().bt();
+                if (!twin || !twin->Matches(world)) {
+                    twin = std::make_unique<KerfuzzBench::BulletTwin>(world);
+                    twin->Prime();
+                } else {
+                    twin->CopyState();
+                }
                 const auto t1 = Clock::now();
-                twin.Step(static_cast<float>(Engine::Time::fixedDeltaTime() + 1e-5));
+                twin->Step(1);
                 const double step = std::chrono::duration<double>(Clock::now() - t1).count();
                 bulletSeconds += step * (kSampleEvery * kFrame / Engine::Time::fixedDeltaTime());
             }
+            twin.reset();
             simSeconds += Engine::Time::timeAsDouble() - simStart;
             if (!pilot.Done()) state.SkipWithError("the session did not end within 20 minutes of game time");
             bus.Unsubscribe<Kerfuzz::Event::FinishLevel>(&count, &LevelCount::OnFinish);
