@@ -38,6 +38,16 @@ void SweepLeaves(const btDbvtBroadphase& bp, const btVector3& from, const btVect
     policy.fn = &visit;
     btVector3 dir = to - from;
     const btScalar length = dir.length();
+    if (length <= 4 * extent.length()) {
+        // A short sweep (a ground probe): the box round all of it finds the same leaves, and testing
+        // boxes against a box is cheaper than slabs against a ray.
+        btVector3 lo = from, hi = from;
+        lo.setMin(to);
+        hi.setMax(to);
+        const btDbvtVolume volume = btDbvtVolume::FromMM(lo - extent, hi + extent);
+        for (const btDbvt& tree : bp.m_sets) tree.collideTV(tree.m_root, volume, policy);
+        return;
+    }
     if (length > 0) dir /= length;
     btVector3 inv;
     for (int i = 0; i < 3; ++i) inv[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];

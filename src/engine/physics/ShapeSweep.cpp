@@ -1,5 +1,8 @@
 #include "engine/physics/ShapeSweep.h"
 
+#include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
+#include <BulletCollision/CollisionShapes/btTriangleMeshShape.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -229,6 +232,43 @@ private:
     btScalar reach_, r_;
 };
 
+/// A mesh of a few triangles (a floor tile, a step) is swept triangle by triangle, each tried against
+/// the sweep's box first: cheaper than walking its tree, which fetches every triangle it reports through
+/// the mesh's interface one by one. False for a larger mesh (or one stored other than as floats and
+/// 32-bit indices): its tree serves.
+bool SweepSmallMesh(const btTriangleMeshShape& mesh, btTriangleCallback& sweep, const btVector3& lo, const btVector3& hi) {
+    constexpr int kSmall = 64;
+    const auto* array = dynamic_cast<const btTriangleIndexVertexArray*>(mesh.getMeshInterface());
+    if (!array) return false;
+    const IndexedMeshArray& parts = const_cast<btTriangleIndexVertexArray*>(array)->getIndexedMeshArray();
+    int triangles = 0;
+    for (int i = 0; i < parts.size(); ++i) {
+        const btIndexedMesh& m = parts[i];
+        if (m.m_vertexType != PHY_FLOAT || m.m_indexType != PHY_INTEGER) return false;
+        triangles += m.m_numTriangles;
+    }
+    if (triangles > kSmall) return false;
+    const btVector3& scale = array->getScaling();
+    for (int i = 0; i < parts.size(); ++i) {
+        const btIndexedMesh& m = parts[i];
+        for (int t = 0; t < m.m_numTriangles; ++t) {
+            const auto* index = reinterpret_cast<const int*>(m.m_triangleIndexBase + t * m.m_triangleIndexStride);
+            btVector3 v[3];
+            for (int k = 0; k < 3; ++k) {
+                const auto* f = reinterpret_cast<const float*>(m.m_vertexBase + index[k] * m.m_vertexStride);
+                v[k] = btVector3(f[0], f[1], f[2]) * scale;
+            }
+            btVector3 tlo = v[0], thi = v[0];
+            tlo.setMin(v[1]);
+            tlo.setMin(v[2]);
+            thi.setMax(v[1]);
+            thi.setMax(v[2]);
+            if (TestAabbAgainstAabb2(tlo, thi, lo, hi)) sweep.processTriangle(v, i, t);
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 SweepResult SweepSphere(const btCollisionShape& shape, const btTransform& xf, const btVector3& from,
@@ -269,7 +309,8 @@ SweepResult SweepSphere(const btCollisionShape& shape, const btTransform& xf, co
             lo.setMin(end);
             hi.setMax(end);
             TriangleSweep sweep(p, d, length, r);
-            mesh.processAllTriangles(&sweep, lo - grow, hi + grow);
+            if (!SweepSmallMesh(static_cast<const btTriangleMeshShape&>(shape), sweep, lo - grow, hi + grow))
+                mesh.processAllTriangles(&sweep, lo - grow, hi + grow);
             if (!sweep.found) return SweepResult::Miss;
             hit = sweep.best;
             hit.point = xf(hit.point);

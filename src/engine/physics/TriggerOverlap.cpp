@@ -16,6 +16,15 @@ bool ConvexShapesTouch(const btConvexShape* a, const btTransform& ta, const btCo
     return btGjkEpaSolver2::Penetration(a, ta, b, tb, guess, r);
 }
 
+bool WhollyInsideBox(const btBoxShape* box, const btTransform& tb, const btCollisionShape* other, const btTransform& to) {
+    if (other->getShapeType() == EMPTY_SHAPE_PROXYTYPE) return false;  // nothing to be inside
+    btVector3 lo, hi;
+    other->getAabb(tb.inverseTimes(to), lo, hi);  // in the box's own space (a bound, never too small)
+    const btVector3 half = box->getHalfExtentsWithMargin();
+    return lo.x() >= -half.x() && lo.y() >= -half.y() && lo.z() >= -half.z() && hi.x() <= half.x() &&
+           hi.y() <= half.y() && hi.z() <= half.z();
+}
+
 namespace {
 
 class TouchingTriangle final : public btTriangleCallback {

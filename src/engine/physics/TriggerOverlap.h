@@ -18,6 +18,9 @@ bool ConvexShapesTouch(const btConvexShape* a, const btTransform& ta, const btCo
 /// A convex shape against a mesh (or another concave shape: a plane, an empty shape).
 bool ConvexTouchesConcave(const btConvexShape* convex, const btTransform& tc, const btConcaveShape* concave,
                           const btTransform& tm);
+/// Whether `other` lies wholly inside the box (its margin included): then the two touch without any
+/// closer look. Most trigger pairs are a character standing well inside a zone's box.
+bool WhollyInsideBox(const btBoxShape* box, const btTransform& tb, const btCollisionShape* other, const btTransform& to);
 
 template <class Hit>
 void ForEachTouchingPart(const btCollisionShape* a, const btTransform& ta, const btCollisionShape* b,
@@ -42,7 +45,11 @@ void ForEachTouchingPart(const btCollisionShape* a, const btTransform& ta, const
         return;
     }
     bool touch = false;
-    if (a->isConvex() && b->isConvex())
+    if (a->getShapeType() == BOX_SHAPE_PROXYTYPE && WhollyInsideBox(static_cast<const btBoxShape*>(a), ta, b, tb))
+        touch = true;
+    else if (b->getShapeType() == BOX_SHAPE_PROXYTYPE && WhollyInsideBox(static_cast<const btBoxShape*>(b), tb, a, ta))
+        touch = true;
+    else if (a->isConvex() && b->isConvex())
         touch = ConvexShapesTouch(static_cast<const btConvexShape*>(a), ta, static_cast<const btConvexShape*>(b), tb);
     else if (a->isConvex() && b->isConcave())
         touch = ConvexTouchesConcave(static_cast<const btConvexShape*>(a), ta, static_cast<const btConcaveShape*>(b), tb);

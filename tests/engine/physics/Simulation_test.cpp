@@ -163,6 +163,38 @@ TEST_F(SimulationTest, TriggersTellTouchingFromNearlyTouchingForEveryKindOfShape
     }
 }
 
+TEST_F(SimulationTest, AVisitorWhollyInsideATriggerBoxIsInsideAndAnEmptyShapeNever) {
+    // Deep inside a big zone (the short cut that skips the closer test), turned so that the zone's box
+    // and the visitor's are not aligned; a mesh collider without triangles is inside nothing.
+    enum class Shape { Sphere, Capsule, Box, Mesh, Empty };
+    for (Shape shape : {Shape::Sphere, Shape::Capsule, Shape::Box, Shape::Mesh, Shape::Empty}) {
+        SCOPED_TRACE(testing::Message() << "shape " << static_cast<int>(shape));
+        TearDown();
+        SetUp();
+        auto& zone = Box("Zone", {0, 0, 0}, {10, 6, 10});
+        zone.transform().SetRotation(glm::angleAxis(0.4f, glm::vec3(0, 1, 0)));
+        zone.GetComponent<Collider>()->SetIsTrigger(true);
+        auto& log = zone.AddComponent<PhysicsRecorder>();
+        auto& visitor = GameObject::Create("Visitor");
+        visitor.transform().SetPosition({1.0f, 0.5f, -1.0f});
+        visitor.transform().SetRotation(glm::angleAxis(0.7f, glm::normalize(glm::vec3(1, 1, 0))));
+        switch (shape) {
+            case Shape::Sphere: visitor.AddComponent<SphereCollider>().SetRadius(0.5f); break;
+            case Shape::Capsule: visitor.AddComponent<CapsuleCollider>().SetHeight(2.0f); break;
+            case Shape::Box: visitor.AddComponent<BoxCollider>().SetSize({1, 2, 1}); break;
+            case Shape::Mesh:
+                visitor.AddComponent<MeshCollider>().SetMesh({{0, 0, 0}, {2, 0.5f, -1}, {2, -0.5f, 1}}, {0, 1, 2});
+                break;
+            case Shape::Empty: visitor.AddComponent<MeshCollider>(); break;
+        }
+        visitor.AddComponent<Rigidbody>().SetIsKinematic(true);
+        Steps(3);
+        const bool inside = shape != Shape::Empty;
+        EXPECT_EQ(log.Count("trigger enter", "Visitor"), inside ? 1 : 0);
+        EXPECT_EQ(log.Count("trigger stay", "Visitor"), inside ? 2 : 0);
+    }
+}
+
 TEST_F(SimulationTest, TheLayerMatrixDecidesWhoCollides) {
     struct Case {
         int ballLayer, groundLayer;
