@@ -3,6 +3,9 @@
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace Engine::detail {
 
 bool ConvexShapesTouch(const btConvexShape* a, const btTransform& ta, const btConvexShape* b, const btTransform& tb) {
@@ -23,6 +26,80 @@ bool WhollyInsideBox(const btBoxShape* box, const btTransform& tb, const btColli
     const btVector3 half = box->getHalfExtentsWithMargin();
     return lo.x() >= -half.x() && lo.y() >= -half.y() && lo.z() >= -half.z() && hi.x() <= half.x() &&
            hi.y() <= half.y() && hi.z() <= half.z();
+}
+
+namespace {
+
+/// Squared distance from a point to a box centred at the origin with half extents h.
+btScalar BoxDistance2(const btVector3& h, const btVector3& p) {
+    btScalar d2 = 0;
+    for (int i = 0; i < 3; ++i) {
+        const btScalar out = std::abs(p[i]) - h[i];
+        if (out > 0) d2 += out * out;
+    }
+    return d2;
+}
+
+}  // namespace
+
+bool RoundTouchesBox(const btBoxShape* box, const btTransform& tb, const btConvexShape* round, const btTransform& tr) {
+    // GJK's view: the bare shapes (the box less its margin, the sphere's centre, the capsule's axis)
+    // within the sum of the margins of each other.
+    const btVector3 h = box->getHalfExtentsWithoutMargin();
+    const btTransform local = tb.inverseTimes(tr);
+    btVector3 a = local.getOrigin(), b = a;
+    btScalar reach = box->getMargin();
+    if (round->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+        const auto* capsule = static_cast<const btCapsuleShape*>(round);
+        btVector3 axis(0, 0, 0);
+        axis[capsule->getUpAxis()] = capsule->getHalfHeight();
+        a = local(-axis);
+        b = local(axis);
+        reach += capsule->getRadius();
+    } else {
+        reach += static_cast<const btSphereShape*>(round)->getRadius();
+    }
+    const btScalar reach2 = reach * reach;
+    // The squared distance from the box along the axis is convex: golden-section search for its least
+    // value, stopping as soon as any point is within reach.
+    auto at = [&](btScalar t) { return BoxDistance2(h, a + (b - a) * t); };
+    if (at(0) <= reach2 || at(1) <= reach2) return true;
+    if ((b - a).length2() == 0) return false;
+    constexpr btScalar kGolden = btScalar(0.6180339887);
+    btScalar lo = 0, hi = 1;
+    btScalar x1 = hi - kGolden * (hi - lo), x2 = lo + kGolden * (hi - lo);
+    btScalar f1 = at(x1), f2 = at(x2);
+    for (int i = 0; i < 40; ++i) {
+        if (f1 <= reach2 || f2 <= reach2) return true;
+        if (f1 < f2) {
+            hi = x2;
+            x2 = x1;
+            f2 = f1;
+            x1 = hi - kGolden * (hi - lo);
+            f1 = at(x1);
+        } else {
+            lo = x1;
+            x1 = x2;
+            f1 = f2;
+            x2 = lo + kGolden * (hi - lo);
+            f2 = at(x2);
+        }
+    }
+    return std::min(f1, f2) <= reach2;
+}
+
+bool BoxShortCut(const btCollisionShape* box, const btTransform& tb, const btCollisionShape* other, const btTransform& to,
+                 bool& touch) {
+    if (box->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+    const auto* b = static_cast<const btBoxShape*>(box);
+    if (WhollyInsideBox(b, tb, other, to)) {
+        touch = true;
+        return true;
+    }
+    const int type = other->getShapeType();
+    if (type != SPHERE_SHAPE_PROXYTYPE && type != CAPSULE_SHAPE_PROXYTYPE) return false;
+    touch = RoundTouchesBox(b, tb, static_cast<const btConvexShape*>(other), to);
+    return true;
 }
 
 namespace {

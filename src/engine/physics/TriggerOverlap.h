@@ -21,6 +21,13 @@ bool ConvexTouchesConcave(const btConvexShape* convex, const btTransform& tc, co
 /// Whether `other` lies wholly inside the box (its margin included): then the two touch without any
 /// closer look. Most trigger pairs are a character standing well inside a zone's box.
 bool WhollyInsideBox(const btBoxShape* box, const btTransform& tb, const btCollisionShape* other, const btTransform& to);
+/// Whether a sphere or a capsule touches a box, without GJK and with its answer (the box's corners
+/// rounded by its margin, as GJK sees them).
+bool RoundTouchesBox(const btBoxShape* box, const btTransform& tb, const btConvexShape* round, const btTransform& tr);
+/// Decides the pair at once, into `touch`, where `box` is a box and the other lies wholly inside it or
+/// is a sphere or a capsule; false (and `touch` untouched) otherwise.
+bool BoxShortCut(const btCollisionShape* box, const btTransform& tb, const btCollisionShape* other, const btTransform& to,
+                 bool& touch);
 
 template <class Hit>
 void ForEachTouchingPart(const btCollisionShape* a, const btTransform& ta, const btCollisionShape* b,
@@ -45,16 +52,15 @@ void ForEachTouchingPart(const btCollisionShape* a, const btTransform& ta, const
         return;
     }
     bool touch = false;
-    if (a->getShapeType() == BOX_SHAPE_PROXYTYPE && WhollyInsideBox(static_cast<const btBoxShape*>(a), ta, b, tb))
-        touch = true;
-    else if (b->getShapeType() == BOX_SHAPE_PROXYTYPE && WhollyInsideBox(static_cast<const btBoxShape*>(b), tb, a, ta))
-        touch = true;
-    else if (a->isConvex() && b->isConvex())
+    if (BoxShortCut(a, ta, b, tb, touch) || BoxShortCut(b, tb, a, ta, touch)) {
+        // decided without GJK
+    } else if (a->isConvex() && b->isConvex()) {
         touch = ConvexShapesTouch(static_cast<const btConvexShape*>(a), ta, static_cast<const btConvexShape*>(b), tb);
-    else if (a->isConvex() && b->isConcave())
+    } else if (a->isConvex() && b->isConcave()) {
         touch = ConvexTouchesConcave(static_cast<const btConvexShape*>(a), ta, static_cast<const btConcaveShape*>(b), tb);
-    else if (a->isConcave() && b->isConvex())
+    } else if (a->isConcave() && b->isConvex()) {
         touch = ConvexTouchesConcave(static_cast<const btConvexShape*>(b), tb, static_cast<const btConcaveShape*>(a), ta);
+    }
     if (touch) hit(partA, partB);
 }
 

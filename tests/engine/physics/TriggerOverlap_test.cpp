@@ -1,0 +1,70 @@
+// The short cuts of the trigger tests give GJK's answer: spheres and capsules against boxes.
+#include <gtest/gtest.h>
+
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+
+#include <cmath>
+#include <random>
+
+#include "engine/physics/TriggerOverlap.h"
+
+namespace {
+
+using Engine::detail::BoxShortCut;
+
+/// GJK's separation of the two shapes less their margins (negative: they cross), as the general test
+/// sees it.
+btScalar GjkGap(const btConvexShape& a, const btTransform& ta, const btConvexShape& b, const btTransform& tb) {
+    btGjkEpaSolver2::sResults r;
+    if (!btGjkEpaSolver2::Distance(&a, ta, &b, tb, btVector3(1, 0, 0), r)) return -1;
+    return r.distance - a.getMarginNonVirtual() - b.getMarginNonVirtual();
+}
+
+btQuaternion RandomTurn(std::mt19937& rng) {
+    std::normal_distribution<float> n;
+    btQuaternion q(n(rng), n(rng), n(rng), n(rng));
+    return q.normalized();
+}
+
+TEST(TriggerOverlap, SpheresAndCapsulesAgainstTurnedBoxesAgreeWithGjk) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> u(0, 1);
+    int touching = 0, apart = 0;
+    for (int i = 0; i < 4000; ++i) {
+        btBoxShape box(btVector3(0.2f + 3 * u(rng), 0.05f + 2 * u(rng), 0.2f + 3 * u(rng)));
+        const btTransform tb(RandomTurn(rng), btVector3(u(rng), u(rng), u(rng)) * 4);
+        const float radius = 0.1f + 0.6f * u(rng);
+        btSphereShape sphere(radius);
+        btCapsuleShape capsule(radius, 0.2f + 2 * u(rng));
+        const bool isCapsule = i % 2 == 0;
+        const btConvexShape& round = isCapsule ? static_cast<const btConvexShape&>(capsule) : sphere;
+        // Somewhere near the box: inside, grazing an edge or a corner, or a little way off.
+        const btVector3 offset = btVector3(u(rng) - 0.5f, u(rng) - 0.5f, u(rng) - 0.5f) * 5;
+        const btTransform tr(RandomTurn(rng), tb.getOrigin() + offset);
+        const btScalar gap = GjkGap(box, tb, round, tr);
+        if (std::abs(gap) < 1e-3f) continue;  // too close to call for either
+        bool touch = false;
+        ASSERT_TRUE(BoxShortCut(&box, tb, &round, tr, touch));
+        EXPECT_EQ(touch, gap < 0) << (isCapsule ? "capsule" : "sphere") << " case " << i << " gap " << gap;
+        (gap < 0 ? touching : apart)++;
+    }
+    // Both answers were asked for, often.
+    EXPECT_GT(touching, 500);
+    EXPECT_GT(apart, 500);
+}
+
+TEST(TriggerOverlap, OtherShapesAreLeftToTheGeneralTest) {
+    btBoxShape box(btVector3(1, 1, 1)), other(btVector3(0.5f, 0.5f, 0.5f));
+    btCylinderShape cylinder(btVector3(0.5f, 0.5f, 0.5f));
+    const btTransform at(btQuaternion::getIdentity(), btVector3(1.2f, 0, 0));
+    bool touch = false;
+    EXPECT_FALSE(BoxShortCut(&box, btTransform::getIdentity(), &other, at, touch));  // a box is no sphere
+    EXPECT_FALSE(BoxShortCut(&box, btTransform::getIdentity(), &cylinder, at, touch));
+    EXPECT_FALSE(BoxShortCut(&cylinder, btTransform::getIdentity(), &box, at, touch));  // nor the first a box
+    EXPECT_FALSE(touch);
+    // Wholly inside, any shape is decided at once.
+    EXPECT_TRUE(BoxShortCut(&box, btTransform::getIdentity(), &cylinder, btTransform::getIdentity(), touch));
+    EXPECT_TRUE(touch);
+}
+
+}  // namespace
