@@ -88,6 +88,39 @@ bool RoundTouchesBox(const btBoxShape* box, const btTransform& tb, const btConve
     return std::min(f1, f2) <= reach2;
 }
 
+namespace {
+
+/// Whether two boxes (half extents ha and hb, b placed at `rel` in a's space) overlap: no separating
+/// axis among the 15 of two boxes.
+bool BoxesOverlap(const btVector3& ha, const btVector3& hb, const btTransform& rel) {
+    const btMatrix3x3& r = rel.getBasis();  // b's axes as columns, in a's space
+    const btVector3 t = rel.getOrigin();
+    btMatrix3x3 abs;
+    constexpr btScalar kParallel = btScalar(1e-6);  // keeps the cross axes of parallel edges honest
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) abs[i][j] = std::abs(r[i][j]) + kParallel;
+    for (int i = 0; i < 3; ++i) {  // a's faces
+        const btScalar rb = hb[0] * abs[i][0] + hb[1] * abs[i][1] + hb[2] * abs[i][2];
+        if (std::abs(t[i]) > ha[i] + rb) return false;
+    }
+    for (int j = 0; j < 3; ++j) {  // b's faces
+        const btScalar ra = ha[0] * abs[0][j] + ha[1] * abs[1][j] + ha[2] * abs[2][j];
+        if (std::abs(t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j]) > ra + hb[j]) return false;
+    }
+    for (int i = 0; i < 3; ++i) {  // edge by edge
+        const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            const btScalar ra = ha[i1] * abs[i2][j] + ha[i2] * abs[i1][j];
+            const btScalar rb = hb[j1] * abs[i][j2] + hb[j2] * abs[i][j1];
+            if (std::abs(t[i2] * r[i1][j] - t[i1] * r[i2][j]) > ra + rb) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool BoxShortCut(const btCollisionShape* box, const btTransform& tb, const btCollisionShape* other, const btTransform& to,
                  bool& touch) {
     if (box->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
@@ -97,6 +130,24 @@ bool BoxShortCut(const btCollisionShape* box, const btTransform& tb, const btCol
         return true;
     }
     const int type = other->getShapeType();
+    if (type == BOX_SHAPE_PROXYTYPE) {
+        // GJK's boxes are the bare ones rounded by the two margins: apart if even the bare boxes grown
+        // by both margins are; touching if the bare boxes themselves overlap; only between the two is
+        // the general test asked.
+        const auto* o = static_cast<const btBoxShape*>(other);
+        const btVector3 ha = b->getHalfExtentsWithoutMargin(), ho = o->getHalfExtentsWithoutMargin();
+        const btScalar margins = b->getMargin() + o->getMargin();
+        const btTransform rel = tb.inverseTimes(to);
+        if (!BoxesOverlap(ha + btVector3(margins, margins, margins), ho, rel)) {
+            touch = false;
+            return true;
+        }
+        if (BoxesOverlap(ha, ho, rel)) {
+            touch = true;
+            return true;
+        }
+        return false;
+    }
     if (type != SPHERE_SHAPE_PROXYTYPE && type != CAPSULE_SHAPE_PROXYTYPE) return false;
     touch = RoundTouchesBox(b, tb, static_cast<const btConvexShape*>(other), to);
     return true;

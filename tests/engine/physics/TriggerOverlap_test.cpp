@@ -1,4 +1,4 @@
-// The short cuts of the trigger tests give GJK's answer: spheres and capsules against boxes.
+// The short cuts of the trigger tests give GJK's answer: spheres, capsules and boxes against boxes.
 #include <gtest/gtest.h>
 
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
@@ -26,39 +26,49 @@ btQuaternion RandomTurn(std::mt19937& rng) {
     return q.normalized();
 }
 
-TEST(TriggerOverlap, SpheresAndCapsulesAgainstTurnedBoxesAgreeWithGjk) {
+TEST(TriggerOverlap, SpheresCapsulesAndBoxesAgainstTurnedBoxesAgreeWithGjk) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> u(0, 1);
-    int touching = 0, apart = 0;
-    for (int i = 0; i < 4000; ++i) {
+    enum Kind { kSphere, kCapsule, kBox };
+    int touching[3] = {}, apart[3] = {}, undecided = 0;
+    for (int i = 0; i < 6000; ++i) {
         btBoxShape box(btVector3(0.2f + 3 * u(rng), 0.05f + 2 * u(rng), 0.2f + 3 * u(rng)));
         const btTransform tb(RandomTurn(rng), btVector3(u(rng), u(rng), u(rng)) * 4);
         const float radius = 0.1f + 0.6f * u(rng);
         btSphereShape sphere(radius);
         btCapsuleShape capsule(radius, 0.2f + 2 * u(rng));
-        const bool isCapsule = i % 2 == 0;
-        const btConvexShape& round = isCapsule ? static_cast<const btConvexShape&>(capsule) : sphere;
+        btBoxShape other(btVector3(0.05f + u(rng), 0.05f + u(rng), 0.05f + u(rng)));
+        const Kind kind = static_cast<Kind>(i % 3);
+        const btConvexShape& shape = kind == kSphere    ? static_cast<const btConvexShape&>(sphere)
+                                     : kind == kCapsule ? static_cast<const btConvexShape&>(capsule)
+                                                        : other;
         // Somewhere near the box: inside, grazing an edge or a corner, or a little way off.
         const btVector3 offset = btVector3(u(rng) - 0.5f, u(rng) - 0.5f, u(rng) - 0.5f) * 5;
-        const btTransform tr(RandomTurn(rng), tb.getOrigin() + offset);
-        const btScalar gap = GjkGap(box, tb, round, tr);
+        const btTransform to(RandomTurn(rng), tb.getOrigin() + offset);
+        const btScalar gap = GjkGap(box, tb, shape, to);
         if (std::abs(gap) < 1e-3f) continue;  // too close to call for either
         bool touch = false;
-        ASSERT_TRUE(BoxShortCut(&box, tb, &round, tr, touch));
-        EXPECT_EQ(touch, gap < 0) << (isCapsule ? "capsule" : "sphere") << " case " << i << " gap " << gap;
-        (gap < 0 ? touching : apart)++;
+        if (!BoxShortCut(&box, tb, &shape, to, touch)) {
+            ASSERT_EQ(kind, kBox) << "spheres and capsules are always decided";
+            ++undecided;
+            continue;
+        }
+        EXPECT_EQ(touch, gap < 0) << "kind " << kind << " case " << i << " gap " << gap;
+        (gap < 0 ? touching : apart)[kind]++;
     }
-    // Both answers were asked for, often.
-    EXPECT_GT(touching, 500);
-    EXPECT_GT(apart, 500);
+    // Both answers were asked for, often, of every kind; boxes are seldom left to GJK.
+    for (int k = kSphere; k <= kBox; ++k) {
+        EXPECT_GT(touching[k], 300) << "kind " << k;
+        EXPECT_GT(apart[k], 300) << "kind " << k;
+    }
+    EXPECT_LT(undecided, 200);
 }
 
 TEST(TriggerOverlap, OtherShapesAreLeftToTheGeneralTest) {
-    btBoxShape box(btVector3(1, 1, 1)), other(btVector3(0.5f, 0.5f, 0.5f));
+    btBoxShape box(btVector3(1, 1, 1));
     btCylinderShape cylinder(btVector3(0.5f, 0.5f, 0.5f));
     const btTransform at(btQuaternion::getIdentity(), btVector3(1.2f, 0, 0));
     bool touch = false;
-    EXPECT_FALSE(BoxShortCut(&box, btTransform::getIdentity(), &other, at, touch));  // a box is no sphere
     EXPECT_FALSE(BoxShortCut(&box, btTransform::getIdentity(), &cylinder, at, touch));
     EXPECT_FALSE(BoxShortCut(&cylinder, btTransform::getIdentity(), &box, at, touch));  // nor the first a box
     EXPECT_FALSE(touch);
