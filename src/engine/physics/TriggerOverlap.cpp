@@ -155,12 +155,50 @@ bool BoxShortCut(const btCollisionShape* box, const btTransform& tb, const btCol
 
 namespace {
 
+/// Whether a box centred at the origin with half extents h overlaps the triangle (box space): no
+/// separating axis among the box's faces, the triangle's plane and the nine edge crossings.
+bool BoxOverlapsTriangle(const btVector3& h, const btVector3& a, const btVector3& b, const btVector3& c) {
+    for (int i = 0; i < 3; ++i)
+        if (std::min({a[i], b[i], c[i]}) > h[i] || std::max({a[i], b[i], c[i]}) < -h[i]) return false;
+    const btVector3 n = (b - a).cross(c - a);
+    if (std::abs(n.dot(a)) > h.x() * std::abs(n.x()) + h.y() * std::abs(n.y()) + h.z() * std::abs(n.z())) return false;
+    const btVector3 edges[3] = {b - a, c - b, a - c};
+    for (const btVector3& e : edges)
+        for (int i = 0; i < 3; ++i) {
+            btVector3 axis(0, 0, 0);  // box axis i crossed with the edge
+            axis[(i + 1) % 3] = -e[(i + 2) % 3];
+            axis[(i + 2) % 3] = e[(i + 1) % 3];
+            const btScalar pa = axis.dot(a), pb = axis.dot(b), pc = axis.dot(c);
+            const btScalar r = h.x() * std::abs(axis.x()) + h.y() * std::abs(axis.y()) + h.z() * std::abs(axis.z());
+            if (std::min({pa, pb, pc}) > r || std::max({pa, pb, pc}) < -r) return false;
+        }
+    return true;
+}
+
 class TouchingTriangle final : public btTriangleCallback {
 public:
     TouchingTriangle(const btConvexShape* convex, const btTransform& tc, const btTransform& tm, btScalar margin)
-        : convex_(convex), tc_(tc), tm_(tm), margin_(margin) {}
+        : convex_(convex), tc_(tc), tm_(tm), margin_(margin) {
+        if (convex->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            const auto* box = static_cast<const btBoxShape*>(convex);
+            box_ = true;
+            bare_ = box->getHalfExtentsWithoutMargin();
+            const btScalar m = box->getMargin() + margin;
+            grown_ = bare_ + btVector3(m, m, m);
+            meshToBox_ = tc.inverseTimes(tm);
+        }
+    }
     void processTriangle(btVector3* v, int, int) override {
         if (found) return;
+        if (box_) {
+            // As between two boxes: apart past the grown box, touching inside the bare one.
+            const btVector3 a = meshToBox_(v[0]), b = meshToBox_(v[1]), c = meshToBox_(v[2]);
+            if (!BoxOverlapsTriangle(grown_, a, b, c)) return;
+            if (BoxOverlapsTriangle(bare_, a, b, c)) {
+                found = true;
+                return;
+            }
+        }
         btTriangleShape triangle(v[0], v[1], v[2]);
         triangle.setMargin(margin_);
         found = ConvexShapesTouch(convex_, tc_, &triangle, tm_);
@@ -172,6 +210,9 @@ private:
     const btTransform& tc_;
     const btTransform& tm_;
     btScalar margin_;
+    bool box_ = false;
+    btVector3 bare_{0, 0, 0}, grown_{0, 0, 0};
+    btTransform meshToBox_;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The short cuts of the trigger tests give GJK's answer: spheres, capsules and boxes against boxes.
 #include <gtest/gtest.h>
 
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 
 #include <cmath>
@@ -62,6 +63,32 @@ TEST(TriggerOverlap, SpheresCapsulesAndBoxesAgainstTurnedBoxesAgreeWithGjk) {
         EXPECT_GT(apart[k], 300) << "kind " << k;
     }
     EXPECT_LT(undecided, 200);
+}
+
+TEST(TriggerOverlap, ABoxAgainstAMeshAgreesWithGjkOnEachTriangle) {
+    // One triangle a mesh, near a turned box; the reference is GJK on that triangle with the mesh's margin.
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> u(0, 1);
+    int touching = 0, apart = 0;
+    for (int i = 0; i < 3000; ++i) {
+        btBoxShape box(btVector3(0.2f + 2 * u(rng), 0.05f + 1 * u(rng), 0.2f + 2 * u(rng)));
+        const btTransform tb(RandomTurn(rng), btVector3(u(rng), u(rng), u(rng)) * 2);
+        auto corner = [&] { return tb.getOrigin() + btVector3(u(rng) - 0.5f, u(rng) - 0.5f, u(rng) - 0.5f) * 6; };
+        const btVector3 v[3] = {corner(), corner(), corner()};
+        btTriangleMesh data;
+        data.addTriangle(v[0], v[1], v[2]);
+        btBvhTriangleMeshShape mesh(&data, true);
+        mesh.setMargin(0.02f * static_cast<float>(i % 3));
+        btTriangleShape triangle(v[0], v[1], v[2]);
+        triangle.setMargin(mesh.getMargin());
+        const btScalar gap = GjkGap(box, tb, triangle, btTransform::getIdentity());
+        if (std::abs(gap) < 1e-3f) continue;
+        EXPECT_EQ(Engine::detail::ConvexTouchesConcave(&box, tb, &mesh, btTransform::getIdentity()), gap < 0)
+            << "case " << i << " gap " << gap;
+        (gap < 0 ? touching : apart)++;
+    }
+    EXPECT_GT(touching, 300);
+    EXPECT_GT(apart, 300);
 }
 
 TEST(TriggerOverlap, OtherShapesAreLeftToTheGeneralTest) {
