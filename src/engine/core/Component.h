@@ -47,13 +47,19 @@ public:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
-    // Physics notifications (delivered after each simulation step).
-    virtual void OnTriggerEnter(Collider&) {}
-    virtual void OnTriggerStay(Collider&) {}
-    virtual void OnTriggerExit(Collider&) {}
-    virtual void OnCollisionEnter(const Collision&) {}
-    virtual void OnCollisionStay(const Collision&) {}
-    virtual void OnCollisionExit(const Collision&) {}
+    // Physics notifications (delivered after each simulation step). As with the per-frame calls, the
+    // base versions note that this component's type has none of its own, so the world stops
+    // delivering that one to it.
+    virtual void OnTriggerEnter(Collider&) { noPhysics_ |= kNoTriggerEnter; }
+    virtual void OnTriggerStay(Collider&) { noPhysics_ |= kNoTriggerStay; }
+    virtual void OnTriggerExit(Collider&) { noPhysics_ |= kNoTriggerExit; }
+    virtual void OnCollisionEnter(const Collision&) { noPhysics_ |= kNoCollisionEnter; }
+    virtual void OnCollisionStay(const Collision&) { noPhysics_ |= kNoCollisionStay; }
+    virtual void OnCollisionExit(const Collision&) { noPhysics_ |= kNoCollisionExit; }
+    /// Physics notifications this component's type has none of (kNo... bits below).
+    uint8_t physicsNotificationsNotHandled() const { return noPhysics_; }
+    static constexpr uint8_t kNoTriggerEnter = 1, kNoTriggerStay = 2, kNoTriggerExit = 4, kNoCollisionEnter = 8,
+                             kNoCollisionStay = 16, kNoCollisionExit = 32;
 
     /// Pull services from the container; called after creation, before Awake.
     virtual void Inject(Container&) {}
@@ -78,6 +84,7 @@ private:
     bool destroyed_ = false;
     static constexpr uint8_t kNoUpdate = 1, kNoFixedUpdate = 2, kNoLateUpdate = 4;
     uint8_t noPerFrame_ = 0;      // per-frame calls this type does not implement (kNo... bits)
+    uint8_t noPhysics_ = 0;       // physics notifications this type does not implement
     bool live_ = false;           // enabled on an active object: in the world's per-frame lists
     int phaseSlot_[3] = {-1, -1, -1};  // slot in each of the world's per-frame lists, or -1
     int startIndex_ = -1;         // slot in the pending-start list

@@ -880,6 +880,19 @@ void PhysicsWorld::DeliverPair(const PairRecord& p, Phase phase, bool check) {
 
 void PhysicsWorld::SendTo(GameObject& target, GameObject* also, const PairRecord& p, bool viewA, Phase phase) {
     Collider* other = viewA ? p.cb : p.ca;
+    const uint8_t unhandled = p.trigger ? (phase == Phase::Enter  ? Component::kNoTriggerEnter
+                                           : phase == Phase::Stay ? Component::kNoTriggerStay
+                                                                  : Component::kNoTriggerExit)
+                                        : (phase == Phase::Enter  ? Component::kNoCollisionEnter
+                                           : phase == Phase::Stay ? Component::kNoCollisionStay
+                                                                  : Component::kNoCollisionExit);
+    // Nobody there has this notification (known once each has been handed it): nothing to gather.
+    auto listens = [&](const GameObject& go) {
+        for (const auto& c : go.components())
+            if (!(c->physicsNotificationsNotHandled() & unhandled)) return true;
+        return false;
+    };
+    if (!listens(target) && !(also && listens(*also))) return;
     if (!p.trigger) {
         scratch_.collider = other;
         scratch_.rigidbody = other->sim_->attached;
@@ -908,7 +921,7 @@ void PhysicsWorld::SendTo(GameObject& target, GameObject* also, const PairRecord
         const auto& list = go.components();
         for (size_t k = 0; k < list.size(); ++k) {
             Component* c = list[k].get();
-            if (c->IsDestroyed() || !c->isActiveAndEnabled()) continue;
+            if ((c->physicsNotificationsNotHandled() & unhandled) || c->IsDestroyed() || !c->isActiveAndEnabled()) continue;
             // A handler may have switched the other side off (or destroyed it) meanwhile.
             if (removals_ != before && !World::Get().IsAlive(otherId)) return;
             try {

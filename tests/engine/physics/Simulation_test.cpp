@@ -102,6 +102,40 @@ TEST_F(SimulationTest, TriggersReportEnterStayAndExitToBothSidesAndStopNothing) 
     }
 }
 
+TEST_F(SimulationTest, AComponentWithSomeHandlersGetsThemAllWhileItsNeighboursHaveNone) {
+    // The world stops handing a component the notifications its type has no handler for; the ones it
+    // has keep coming, for every pair, through every phase, also to a component added later.
+    struct StayOnly : Engine::Component {
+        int triggerStays = 0, collisionExits = 0;
+        void OnTriggerStay(Engine::Collider&) override { ++triggerStays; }
+        void OnCollisionExit(const Engine::Collision&) override { ++collisionExits; }
+    };
+    auto& zone = Box("Zone", {0, 5, 0}, {4, 2, 4});
+    zone.GetComponent<Collider>()->SetIsTrigger(true);
+    zone.AddComponent<Engine::Component>();  // handles nothing
+    auto& zoneStays = zone.AddComponent<StayOnly>();
+    auto& ground = Box("Ground", {0, -0.5f, 0}, {20, 1, 20});
+    auto& ball = Ball("Ball", {0, 5, 0}, 0.25f, 1.0f);
+    ball.AddComponent<Engine::Component>();
+    auto& ballStays = ball.AddComponent<StayOnly>();
+    Steps(5);
+    const int early = zoneStays.triggerStays;
+    EXPECT_GT(early, 0);
+    EXPECT_EQ(ballStays.triggerStays, early);
+    auto& late = ball.AddComponent<PhysicsRecorder>();
+    Steps(120);  // through the zone, onto the ground, then lifted off it
+    EXPECT_EQ(late.Count("trigger exit", "Zone"), 1);
+    EXPECT_GT(ballStays.triggerStays, early);
+    EXPECT_EQ(ballStays.triggerStays, zoneStays.triggerStays);
+    EXPECT_GT(late.Count("collision stay", "Ground"), 0);
+    ball.GetComponent<Rigidbody>()->SetIsKinematic(true);
+    ball.transform().SetPosition({0, 3, 0});
+    Steps(3);
+    EXPECT_EQ(ballStays.collisionExits, 1);
+    EXPECT_EQ(late.Count("collision exit", "Ground"), 1);
+    (void)ground;
+}
+
 TEST_F(SimulationTest, TriggersTellTouchingFromNearlyTouchingForEveryKindOfShape) {
     // A trigger box 2 units wide at the origin; each visitor is held by a kinematic body (so nothing
     // moves) either just inside its reach or just short of it. Compound parts are told apart.
