@@ -23,7 +23,8 @@ bool WhollyInsideBox(const btBoxShape* box, const btTransform& tb, const btColli
     if (other->getShapeType() == EMPTY_SHAPE_PROXYTYPE) return false;  // nothing to be inside
     btVector3 lo, hi;
     other->getAabb(tb.inverseTimes(to), lo, hi);  // in the box's own space (a bound, never too small)
-    const btVector3 half = box->getHalfExtentsWithMargin();
+    // The bare box: inside it is inside the box as GJK sees it too (corners rounded by the margin).
+    const btVector3 half = box->getHalfExtentsWithoutMargin();
     return lo.x() >= -half.x() && lo.y() >= -half.y() && lo.z() >= -half.z() && hi.x() <= half.x() &&
            hi.y() <= half.y() && hi.z() <= half.z();
 }

@@ -18,7 +18,7 @@ bool ConvexShapesTouch(const btConvexShape* a, const btTransform& ta, const btCo
 /// A convex shape against a mesh (or another concave shape: a plane, an empty shape).
 bool ConvexTouchesConcave(const btConvexShape* convex, const btTransform& tc, const btConcaveShape* concave,
                           const btTransform& tm);
-/// Whether `other` lies wholly inside the box (its margin included): then the two touch without any
+/// Whether `other` lies wholly inside the box (less its margin): then the two touch without any
 /// closer look. Most trigger pairs are a character standing well inside a zone's box.
 bool WhollyInsideBox(const btBoxShape* box, const btTransform& tb, const btCollisionShape* other, const btTransform& to);
 /// Whether a sphere or a capsule touches a box, without GJK and with its answer (the box's corners
