@@ -73,6 +73,7 @@ private:
     void TakeOverLinks();
     void StartCrossing(NavMeshAgent& a, dtCrowdAgent& ag, const glm::vec3& from, const glm::vec3& start, const glm::vec3& end);
     void AdvanceLinks(float dt);
+    void ChooseAvoidance();
     void ApplyAvoidanceSettings(AvoidanceSampling sampling);
 
     NavMeshDataPtr mesh_;
