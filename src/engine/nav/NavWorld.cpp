@@ -75,8 +75,10 @@ void NavWorld::ApplyAvoidanceSettings(AvoidanceSampling sampling) {
         p.weightToi = Lerp(2.0f, 3.0f, t);
         p.horizTime = kAvoidanceHorizon;
         p.gridSize = 33;
-        p.adaptiveDivs = static_cast<unsigned char>(sampling.divisions);
-        p.adaptiveRings = 2;
+        // Detour leaves the last direction of a pattern with an even number of divisions unset (and
+        // samples whatever the stack held there): an even count takes the next odd one.
+        p.adaptiveDivs = static_cast<unsigned char>(sampling.divisions | 1);
+        p.adaptiveRings = static_cast<unsigned char>(sampling.rings);
         p.adaptiveDepth = static_cast<unsigned char>(sampling.depth);
         crowd_->setObstacleAvoidanceParams(i, &p);
     }

@@ -22,6 +22,7 @@ namespace detail {
 /// How finely agents sample velocities round each other (Detour's adaptive sampling).
 struct AvoidanceSampling {
     int divisions = 7;
+    int rings = 2;
     int depth = 3;
 };
 
