@@ -607,7 +607,10 @@ private:
                                             {"agentRadius", 0.4},
                                             {"agentHeight", 1.8},
                                             {"agentClimb", 0.45},
-                                            {"agentSlope", 40}}});
+                                            {"agentSlope", 40},
+                                            // One ring of seven directions, refined three times: 24
+                                            // samples an agent instead of 45 in the start pack of 60.
+                                            {"avoidanceRings", 1}}});
 
         const json sun = Sun(page_, {0, 20, 0});
 

@@ -96,6 +96,7 @@ private:
     void ApplyParams();
 
     int idx_ = -1;  // slot in the crowd, -1 when out
+    int avoidFor_ = 0;  // updates left with avoidance sampling on
     bool hasTarget_ = false;
     glm::vec3 target_{0.0f};
     // Crossing a link by ourselves (Detour's own crossing is too quick to follow).

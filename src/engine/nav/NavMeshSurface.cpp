@@ -100,7 +100,7 @@ bool NavMeshSurface::BuildNavMesh() {
         return false;
     }
     w.SetMesh(this, std::move(result), geometry, maxAgents, std::max(2.0f, settings.agentRadius * 2.0f),
-              {avoidanceDivisions, avoidanceDepth});
+              {avoidanceDivisions, avoidanceRings, avoidanceDepth});
     lastBuildMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     return w.owner() == this;
 }
@@ -137,6 +137,10 @@ void NavMeshSurface::Read(ComponentReader& r) {
     if (r.Field("avoidanceDivisions", avoidanceDivisions) && (avoidanceDivisions < 1 || avoidanceDivisions > 16)) {
         r.FieldError("avoidanceDivisions", "must be 1..16");
         avoidanceDivisions = 7;
+    }
+    if (r.Field("avoidanceRings", avoidanceRings) && (avoidanceRings < 1 || avoidanceRings > 4)) {
+        r.FieldError("avoidanceRings", "must be 1..4");
+        avoidanceRings = 2;
     }
     if (r.Field("avoidanceDepth", avoidanceDepth) && (avoidanceDepth < 1 || avoidanceDepth > 5)) {
         r.FieldError("avoidanceDepth", "must be 1..5");

@@ -10,9 +10,10 @@
 // Scene data (all optional): "root" (object path; default this object), "layerMask" (int, default
 // every layer), "agentRadius", "agentHeight", "agentClimb", "agentSlope" (degrees), "cellSize",
 // "cellHeight", "minRegionArea", "buildOnStart" (default true), "maxAgents" (crowd size, default 256),
-// "avoidanceDivisions" and "avoidanceDepth" (how finely the crowd's agents sample their way round each
-// other: Detour's adaptive divisions, default 7, and refinements, default 3; a level whose bots all
-// swarm one ball can do with less).
+// "avoidanceDivisions", "avoidanceRings" and "avoidanceDepth" (how finely the crowd's agents sample
+// their way round each other: Detour's adaptive divisions, default 7, an even number taking the
+// next odd one, rings, default 2, and refinements, default 3; a level whose bots all swarm one
+// ball can do with less).
 #include <cstdint>
 
 #include "engine/core/Component.h"
@@ -32,6 +33,7 @@ public:
     bool buildOnStart = true;
     int maxAgents = 256;
     int avoidanceDivisions = 7;
+    int avoidanceRings = 2;
     int avoidanceDepth = 3;
 
     /// Collects and builds now, replacing the current mesh. False (error logged, no mesh from this

@@ -20,6 +20,12 @@ namespace {
 
 constexpr int kMaxQueryNodes = 4096;
 constexpr int kAvoidanceLevels = 8;  // Detour's DT_CROWD_MAX_OBSTAVOIDANCE_PARAMS
+constexpr float kAvoidanceHorizon = 2.5f;  // s, how far ahead the sampling looks (horizTime)
+// An agent samples its way round the others only while one of them is in its way: coming within
+// this many times their two radii before the horizon...
+constexpr float kInTheWayReach = 1.5f;
+// ...and for this many updates after, so it does not flick between its sampled and its plain course.
+constexpr int kAvoidanceHold = 15;
 
 void TickHook() { NavWorld::Get().Tick(Time::deltaTime()); }
 
@@ -67,10 +73,12 @@ void NavWorld::ApplyAvoidanceSettings(AvoidanceSampling sampling) {
         p.weightCurVel = 0.75f;
         p.weightSide = Lerp(0.4f, 1.5f, t);
         p.weightToi = Lerp(2.0f, 3.0f, t);
-        p.horizTime = 2.5f;
+        p.horizTime = kAvoidanceHorizon;
         p.gridSize = 33;
-        p.adaptiveDivs = static_cast<unsigned char>(sampling.divisions);
-        p.adaptiveRings = 2;
+        // Detour leaves the last direction of a pattern with an even number of divisions unset (and
+        // samples whatever the stack held there): an even count takes the next odd one.
+        p.adaptiveDivs = static_cast<unsigned char>(sampling.divisions | 1);
+        p.adaptiveRings = static_cast<unsigned char>(sampling.rings);
         p.adaptiveDepth = static_cast<unsigned char>(sampling.depth);
         crowd_->setObstacleAvoidanceParams(i, &p);
     }
@@ -169,6 +177,7 @@ bool NavWorld::Insert(NavMeshAgent& agent, const glm::vec3& position, bool reque
         return false;
     }
     agent.ApplyParams();
+    agent.avoidFor_ = kAvoidanceHold;  // nothing known yet of what is round it
     if (agent.areaMask != NavMesh::AllAreas) {
         // Filters are per crowd slot type; one extra type serves every masked agent of this mask.
         if (dtQueryFilter* f = crowd_->getEditableFilter(1)) *f = Filter(agent.areaMask);
@@ -289,6 +298,47 @@ void NavWorld::AdvanceLinks(float dt) {
     }
 }
 
+namespace {
+
+// Does a neighbour of the previous update come within reach before the horizon, both keeping their
+// course? The relative velocity is Detour's own reciprocal one, with the agent's desired velocity for
+// the candidate it would sample round.
+bool NeighbourInTheWay(dtCrowd& crowd, const dtCrowdAgent& ag) {
+    for (int j = 0; j < ag.nneis; ++j) {
+        const dtCrowdAgent* nei = crowd.getAgent(ag.neis[j].idx);
+        if (!nei || !nei->active) continue;
+        const float dx = nei->npos[0] - ag.npos[0], dz = nei->npos[2] - ag.npos[2];
+        const float ux = 2 * ag.dvel[0] - ag.vel[0] - nei->vel[0], uz = 2 * ag.dvel[2] - ag.vel[2] - nei->vel[2];
+        const float uu = ux * ux + uz * uz;
+        const float t = uu > 1e-6f ? std::clamp((dx * ux + dz * uz) / uu, 0.0f, kAvoidanceHorizon) : 0.0f;
+        const float px = ux * t - dx, pz = uz * t - dz;
+        const float reach = (ag.params.radius + nei->params.radius) * kInTheWayReach;
+        if (px * px + pz * pz < reach * reach) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void NavWorld::ChooseAvoidance() {
+    // Sampling velocities round the others is most of the crowd's update, and an agent with nobody in
+    // its way would only sample its way back to the course it wants. So each agent samples while a
+    // neighbour is in its way (seen in the previous update) and a little after; otherwise it takes its
+    // desired velocity as it is.
+    for (NavMeshAgent* a : agents_) {
+        dtCrowdAgent* ag = CrowdAgent(*a);
+        if (!ag) continue;
+        if (ag->state == DT_CROWDAGENT_STATE_WALKING && NeighbourInTheWay(*crowd_, *ag))
+            a->avoidFor_ = kAvoidanceHold;
+        else if (a->avoidFor_ > 0)
+            --a->avoidFor_;
+        if (a->avoidFor_ > 0)
+            ag->params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+        else
+            ag->params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
+    }
+}
+
 void NavWorld::Tick(float dt) {
     if (agents_.empty() || !crowd_) return;
     for (size_t i = 0; i < agents_.size(); ++i) {
@@ -297,6 +347,7 @@ void NavWorld::Tick(float dt) {
     }
     if (dt <= 0) return;
     BeginLinks();
+    ChooseAvoidance();
     crowd_->update(dt, nullptr);
     TakeOverLinks();
     AdvanceLinks(dt);

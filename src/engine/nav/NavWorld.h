@@ -22,6 +22,7 @@ namespace detail {
 /// How finely agents sample velocities round each other (Detour's adaptive sampling).
 struct AvoidanceSampling {
     int divisions = 7;
+    int rings = 2;
     int depth = 3;
 };
 
@@ -73,6 +74,7 @@ private:
     void TakeOverLinks();
     void StartCrossing(NavMeshAgent& a, dtCrowdAgent& ag, const glm::vec3& from, const glm::vec3& start, const glm::vec3& end);
     void AdvanceLinks(float dt);
+    void ChooseAvoidance();
     void ApplyAvoidanceSettings(AvoidanceSampling sampling);
 
     NavMeshDataPtr mesh_;

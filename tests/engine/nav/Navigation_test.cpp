@@ -1,3 +1,5 @@
+#include <DetourCrowd.h>
+
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -5,6 +7,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/nav/NavFixture.h"
+#include "engine/nav/NavWorld.h"
 
 using Engine::NavMesh;
 using Engine::NavMeshPath;
@@ -370,13 +373,38 @@ TEST_F(NavTest, AnAgentPutRightAtALinkCrossesItAtItsOwnPace) {
     EXPECT_LT(glm::length(agent.transform().position() - glm::vec3(5, 0, 0)), 0.3f) << "it walks on after landing";
 }
 
+TEST_F(NavTest, TheCrowdSamplesWithItsSurfacesPatternButNeverAnEvenOne) {
+    // Detour leaves the last direction of a pattern with an even number of divisions unset, so agents
+    // would steer by whatever the stack held there: an even count takes the next odd one.
+    struct Case {
+        int divisions, rings, depth, sampledDivisions;
+    };
+    for (const Case& c : {Case{7, 2, 3, 7}, Case{8, 1, 2, 9}, Case{16, 4, 5, 17}}) {
+        SCOPED_TRACE(c.divisions);
+        auto& surface = GapCourse();
+        surface.avoidanceDivisions = c.divisions;
+        surface.avoidanceRings = c.rings;
+        surface.avoidanceDepth = c.depth;
+        ASSERT_TRUE(surface.BuildNavMesh());
+        for (int level = 0; level < 8; ++level) {
+            const dtObstacleAvoidanceParams* p = Engine::detail::NavWorld::Get().crowd()->getObstacleAvoidanceParams(level);
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(p->adaptiveDivs, c.sampledDivisions);
+            EXPECT_EQ(p->adaptiveRings, c.rings);
+            EXPECT_EQ(p->adaptiveDepth, c.depth);
+        }
+        Engine::World::Get().DestroyImmediate(*course);
+    }
+}
+
 TEST(NavSurfaceData, AvoidanceSamplingComesFromSceneDataWithinItsBounds) {
     struct Case {
         const char* fields;
-        int divisions, depth, errors;
+        int divisions, rings, depth, errors;
     };
-    for (const Case& c : {Case{R"("avoidanceDivisions": 5, "avoidanceDepth": 1)", 5, 1, 0}, Case{"", 7, 3, 0},
-                          Case{R"("avoidanceDivisions": 0, "avoidanceDepth": 9)", 7, 3, 2}}) {
+    for (const Case& c : {Case{R"("avoidanceDivisions": 5, "avoidanceDepth": 1)", 5, 2, 1, 0}, Case{"", 7, 2, 3, 0},
+                          Case{R"("avoidanceDivisions": 8, "avoidanceRings": 1)", 8, 1, 3, 0},
+                          Case{R"("avoidanceDivisions": 0, "avoidanceRings": 5, "avoidanceDepth": 9)", 7, 2, 3, 3}}) {
         SCOPED_TRACE(c.fields);
         Engine::ScopedLogCapture log;
         const auto objects = nlohmann::json::parse(std::string(R"([{"name": "Course", "components": [{"type": "NavMeshSurface", "buildOnStart": false)") +
@@ -385,6 +413,7 @@ TEST(NavSurfaceData, AvoidanceSamplingComesFromSceneDataWithinItsBounds) {
         auto* surface = Engine::GameObject::Find("Course")->GetComponent<Engine::NavMeshSurface>();
         ASSERT_NE(surface, nullptr);
         EXPECT_EQ(surface->avoidanceDivisions, c.divisions);
+        EXPECT_EQ(surface->avoidanceRings, c.rings);
         EXPECT_EQ(surface->avoidanceDepth, c.depth);
         EXPECT_EQ(log->Count(Engine::LogLevel::Error, "avoidance"), c.errors);
         Engine::Destroy(*Engine::GameObject::Find("Course"));
