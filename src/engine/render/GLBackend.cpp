@@ -70,9 +70,13 @@ struct Program {
     }
 };
 
+// A variant's programs: drawing the view (with or without looking the shadow map up) and drawing
+// into the shadow map.
+enum class ProgramKind { Lit, Unshadowed, Caster };
+
 struct GpuVariant {
     const ShaderVariant* owner = nullptr;
-    Program main, shadow;
+    Program lit, unshadowed, caster;
 };
 
 GLuint Compile(GLenum stage, const std::string& text, const std::string& what) {
@@ -118,10 +122,12 @@ GLuint Link(const std::string& vs, const std::string& fs, const std::string& wha
     return p;
 }
 
-void BuildProgram(Program& prog, const ShaderVariant& variant, bool shadowPass) {
+void BuildProgram(Program& prog, const ShaderVariant& variant, ProgramKind kind) {
+    const bool shadowPass = kind == ProgramKind::Caster;
     std::string defines = "#version 330 core\n";
     for (const auto& k : variant.keywords) defines += "#define " + k + " 1\n";
     if (shadowPass) defines += "#define SHADOW_CASTER 1\n";
+    if (kind == ProgramKind::Unshadowed) defines += "#define NO_SHADOW_LOOKUP 1\n";
     std::string instanced;
     for (const auto& ip : variant.shader->instancedProperties())
         instanced += "#define " + ShaderPropertyIds::Name(ip.id) + " kz_InstanceData(" + std::to_string(ip.slot) + ")" +
@@ -138,7 +144,7 @@ void BuildProgram(Program& prog, const ShaderVariant& variant, bool shadowPass) 
                                      : defines + "#define FRAGMENT 1\n" + BuiltinShaders::CommonPrelude() +
                                            BuiltinShaders::FragmentPrelude() + "#line 1\n" + body;
     const std::string what = variant.shader->name() + (variant.key.empty() ? "" : " [" + variant.key + "]") +
-                             (shadowPass ? " shadow" : "");
+                             (shadowPass ? " shadow" : kind == ProgramKind::Unshadowed ? " unshadowed" : "");
     prog.id = Link(vs, fs, what);
     if (!prog.id) {
         prog.failed = true;
@@ -224,7 +230,7 @@ struct GLBackend::State {
 
     GpuMesh* Mesh(const Engine::Mesh& m);
     GLuint TextureId(const Texture& t);
-    Program* ProgramFor(const ShaderVariant& v, bool shadowPass);
+    Program* ProgramFor(const ShaderVariant& v, ProgramKind kind);
     void Upload(const DrawList& list);
     /// `beforeTransparent` runs once, after the opaque batches (the sky goes there).
     void DrawList(const Engine::DrawList& list, const RenderPass& pass, bool shadowPass,
@@ -308,15 +314,15 @@ GLuint GLBackend::State::TextureId(const Texture& t) {
     return gpu->id;
 }
 
-Program* GLBackend::State::ProgramFor(const ShaderVariant& v, bool shadowPass) {
+Program* GLBackend::State::ProgramFor(const ShaderVariant& v, ProgramKind kind) {
     auto gpu = std::static_pointer_cast<GpuVariant>(v.gpu);
     if (!gpu || gpu->owner != &v) {
         gpu = std::make_shared<GpuVariant>();
         gpu->owner = &v;
         v.gpu = gpu;
     }
-    Program& p = shadowPass ? gpu->shadow : gpu->main;
-    if (!p.id && !p.failed) BuildProgram(p, v, shadowPass);
+    Program& p = kind == ProgramKind::Caster ? gpu->caster : kind == ProgramKind::Unshadowed ? gpu->unshadowed : gpu->lit;
+    if (!p.id && !p.failed) BuildProgram(p, v, kind);
     return p.failed ? nullptr : &p;
 }
 
@@ -402,7 +408,11 @@ void GLBackend::State::DrawList(const Engine::DrawList& list, const RenderPass& 
             startTransparent();
             current = nullptr;  // the hook may have used a program and vertex array of its own
         }
-        Program* p = ProgramFor(*b.variant, shadowPass);
+        // Without shadows in the pass nothing is looked up: the map holds nothing.
+        const ProgramKind kind = shadowPass                           ? ProgramKind::Caster
+                                 : b.shadowed && pass.shadows ? ProgramKind::Lit
+                                                              : ProgramKind::Unshadowed;
+        Program* p = ProgramFor(*b.variant, kind);
         if (!p) {
             if (reportedFailures.insert(b.variant).second)
                 Log::Error("Renderers with shader {0} are not drawn", b.variant->shader->name());
@@ -473,12 +483,12 @@ void GLBackend::State::EnsureShadowMap() {
     glBindTexture(GL_TEXTURE_2D, shadowTexture);
     // 16 bits resolve depth to a couple of millimetres over the shadow box, far finer than the bias.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // Read texel by texel and compared in the shader (it filters the results itself).
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_NONE);
     glGenFramebuffers(1, &shadowFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
