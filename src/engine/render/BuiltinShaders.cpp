@@ -106,7 +106,11 @@ in vec3 v_Normal;
 in vec2 v_UV;
 in vec4 v_Color;
 void main() {
+#ifdef NO_MAIN_TEX
+    vec4 albedo = v_Color;  // the white texture
+#else
     vec4 albedo = texture(_MainTex, v_UV) * v_Color;
+#endif
 #ifdef UNLIT
     kz_FragColor = albedo;
 #else
