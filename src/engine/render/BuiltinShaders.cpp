@@ -37,7 +37,7 @@ vec3 kz_NormalToWorld(mat4 m, vec3 n) {
 constexpr const char* kFragment = R"GLSL(
 out vec4 kz_FragColor;
 #if !defined(SHADOW_CASTER) && !defined(NO_SHADOW_LOOKUP)
-uniform sampler2D kz_ShadowMap;
+uniform sampler2DShadow kz_ShadowMap;
 uniform mat4 kz_ShadowMatrix;
 uniform float kz_ShadowStrength;
 uniform int kz_ShadowsOn;
@@ -50,24 +50,8 @@ float kz_Shadow(vec3 worldPos, vec3 normal) {
     vec4 p = kz_ShadowMatrix * vec4(worldPos + normal * 0.03, 1.0);
     vec3 c = p.xyz / p.w * 0.5 + 0.5;
     if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
-    // A soft edge three texels wide: the tent that four bilinear compares half a texel apart make,
-    // from the nine texels under it, each compared once (a software rasterizer fetches texel by
-    // texel, so this does nine fetches where four filtered compares do sixteen).
-    ivec2 size = textureSize(kz_ShadowMap, 0);
-    vec2 t = c.xy * vec2(size);
-    ivec2 first = ivec2(floor(t)) - 1;
-    vec2 g = fract(t);
-    vec3 wx = vec3(1.0 - g.x, 1.0, g.x) * 0.5;
-    vec3 wy = vec3(1.0 - g.y, 1.0, g.y) * 0.5;
-    float ref = clamp(c.z - 0.0015, 0.0, 1.0);
-    float lit = 0.0;
-    for (int y = 0; y < 3; ++y) {
-        int row = clamp(first.y + y, 0, size.y - 1);
-        vec3 hit;
-        for (int x = 0; x < 3; ++x)
-            hit[x] = step(ref, texelFetch(kz_ShadowMap, ivec2(clamp(first.x + x, 0, size.x - 1), row), 0).r);
-        lit += wy[y] * dot(wx, hit);
-    }
+    // One filtered compare: the four texels around the point, blended by position.
+    float lit = texture(kz_ShadowMap, vec3(c.xy, c.z - 0.0015));
     return mix(1.0, lit, kz_ShadowStrength);
 #endif
 }
