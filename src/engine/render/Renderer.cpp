@@ -243,27 +243,31 @@ void Renderer::BuildDrawList(const std::vector<MeshRenderer*>& visible, DrawList
     }
     // Spare groups keep their member capacity for the next frame, but not without bound.
     if (groups_.size() > used + 64) groups_.resize(used + 64);
+    // Opaque instances nearest first: what they hide fails the depth test before it is shaded
+    // (a software rasterizer would otherwise shade the crowd behind the first row too). Batches too
+    // go by their nearest instance: the crowd and the track before the sea floor and the islands.
+    for (size_t k = 0; k < used; ++k) {
+        Group& g = groups_[k];
+        g.nearest = 0.0f;
+        if (shadowPass || g.queue >= kTransparentQueue) continue;
+        byDistance_.clear();
+        for (MeshRenderer* r : g.members) {
+            const glm::vec3 d = r->drawCache().sphereCenter - eye;
+            byDistance_.emplace_back(glm::dot(d, d), r);
+        }
+        std::sort(byDistance_.begin(), byDistance_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i < byDistance_.size(); ++i) g.members[i] = byDistance_[i].second;
+        g.nearest = byDistance_.front().first;
+    }
     groupOrder_.resize(used);
     for (size_t k = 0; k < used; ++k) groupOrder_[k] = k;
     std::sort(groupOrder_.begin(), groupOrder_.end(), [&](size_t a, size_t b) {
         const Group &x = groups_[a], &y = groups_[b];
-        return std::tie(x.queue, x.variant, x.material, x.mesh, x.own, x.shadowed) <
-               std::tie(y.queue, y.variant, y.material, y.mesh, y.own, y.shadowed);
+        return std::tie(x.queue, x.nearest, x.variant, x.material, x.mesh, x.own, x.shadowed) <
+               std::tie(y.queue, y.nearest, y.variant, y.material, y.mesh, y.own, y.shadowed);
     });
     for (size_t k : groupOrder_) {
         Group& g = groups_[k];
-        // Opaque instances nearest first: what they hide fails the depth test before it is shaded
-        // (a software rasterizer would otherwise shade the crowd behind the first row too).
-        if (!shadowPass && g.queue < kTransparentQueue && g.members.size() > 1) {
-            byDistance_.clear();
-            for (MeshRenderer* r : g.members) {
-                const glm::vec3 d = r->drawCache().sphereCenter - eye;
-                byDistance_.emplace_back(glm::dot(d, d), r);
-            }
-            std::sort(byDistance_.begin(), byDistance_.end(),
-                      [](const auto& a, const auto& b) { return a.first < b.first; });
-            for (size_t i = 0; i < byDistance_.size(); ++i) g.members[i] = byDistance_[i].second;
-        }
         DrawBatch b;
         b.mesh = g.mesh;
         b.material = g.material;

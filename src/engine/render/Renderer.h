@@ -104,6 +104,7 @@ private:
         const Mesh* mesh;
         const MeshRenderer* own;  // set when the renderer can't share its batch
         bool shadowed;
+        float nearest;  // squared distance of the nearest member (opaque groups of the view)
         std::vector<MeshRenderer*> members;
     };
     std::vector<Group> groups_;
