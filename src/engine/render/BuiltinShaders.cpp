@@ -36,27 +36,23 @@ vec3 kz_NormalToWorld(mat4 m, vec3 n) {
 
 constexpr const char* kFragment = R"GLSL(
 out vec4 kz_FragColor;
-#ifndef SHADOW_CASTER
+#if !defined(SHADOW_CASTER) && !defined(NO_SHADOW_LOOKUP)
 uniform sampler2DShadow kz_ShadowMap;
 uniform mat4 kz_ShadowMatrix;
 uniform float kz_ShadowStrength;
 uniform int kz_ShadowsOn;
 #endif
 float kz_Shadow(vec3 worldPos, vec3 normal) {
-#ifdef SHADOW_CASTER
+#if defined(SHADOW_CASTER) || defined(NO_SHADOW_LOOKUP)
     return 1.0;
 #else
     if (kz_ShadowsOn == 0) return 1.0;
     vec4 p = kz_ShadowMatrix * vec4(worldPos + normal * 0.03, 1.0);
     vec3 c = p.xyz / p.w * 0.5 + 0.5;
     if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
-    vec2 texel = 1.0 / vec2(textureSize(kz_ShadowMap, 0));
-    // Four filtered compares half a texel apart: a soft 3x3-texel edge for four lookups.
-    float lit = 0.0;
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 2; ++x)
-            lit += texture(kz_ShadowMap, vec3(c.xy + (vec2(x, y) - 0.5) * texel, c.z - 0.0015));
-    return mix(1.0, lit * 0.25, kz_ShadowStrength);
+    // One filtered compare: the four texels around the point, blended by position.
+    float lit = texture(kz_ShadowMap, vec3(c.xy, c.z - 0.0015));
+    return mix(1.0, lit, kz_ShadowStrength);
 #endif
 }
 vec3 kz_Lighting(vec3 albedo, vec3 normal, vec3 worldPos) {
@@ -94,7 +90,11 @@ in vec3 v_Normal;
 in vec2 v_UV;
 in vec4 v_Color;
 void main() {
+#ifdef NO_MAIN_TEX
+    vec4 albedo = v_Color;  // the white texture
+#else
     vec4 albedo = texture(_MainTex, v_UV) * v_Color;
+#endif
 #ifdef UNLIT
     kz_FragColor = albedo;
 #else

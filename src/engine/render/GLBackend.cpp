@@ -70,9 +70,13 @@ struct Program {
     }
 };
 
+// A variant's programs: drawing the view (with or without looking the shadow map up) and drawing
+// into the shadow map.
+enum class ProgramKind { Lit, Unshadowed, Caster };
+
 struct GpuVariant {
     const ShaderVariant* owner = nullptr;
-    Program main, shadow;
+    Program programs[3][2];  // by kind, then whether the main texture is white (none is set)
 };
 
 GLuint Compile(GLenum stage, const std::string& text, const std::string& what) {
@@ -118,10 +122,13 @@ GLuint Link(const std::string& vs, const std::string& fs, const std::string& wha
     return p;
 }
 
-void BuildProgram(Program& prog, const ShaderVariant& variant, bool shadowPass) {
+void BuildProgram(Program& prog, const ShaderVariant& variant, ProgramKind kind, bool untextured) {
+    const bool shadowPass = kind == ProgramKind::Caster;
     std::string defines = "#version 330 core\n";
     for (const auto& k : variant.keywords) defines += "#define " + k + " 1\n";
     if (shadowPass) defines += "#define SHADOW_CASTER 1\n";
+    if (kind == ProgramKind::Unshadowed) defines += "#define NO_SHADOW_LOOKUP 1\n";
+    if (untextured) defines += "#define NO_MAIN_TEX 1\n";
     std::string instanced;
     for (const auto& ip : variant.shader->instancedProperties())
         instanced += "#define " + ShaderPropertyIds::Name(ip.id) + " kz_InstanceData(" + std::to_string(ip.slot) + ")" +
@@ -138,7 +145,8 @@ void BuildProgram(Program& prog, const ShaderVariant& variant, bool shadowPass) 
                                      : defines + "#define FRAGMENT 1\n" + BuiltinShaders::CommonPrelude() +
                                            BuiltinShaders::FragmentPrelude() + "#line 1\n" + body;
     const std::string what = variant.shader->name() + (variant.key.empty() ? "" : " [" + variant.key + "]") +
-                             (shadowPass ? " shadow" : "");
+                             (shadowPass ? " shadow" : kind == ProgramKind::Unshadowed ? " unshadowed" : "") +
+                             (untextured ? " untextured" : "");
     prog.id = Link(vs, fs, what);
     if (!prog.id) {
         prog.failed = true;
@@ -224,7 +232,7 @@ struct GLBackend::State {
 
     GpuMesh* Mesh(const Engine::Mesh& m);
     GLuint TextureId(const Texture& t);
-    Program* ProgramFor(const ShaderVariant& v, bool shadowPass);
+    Program* ProgramFor(const ShaderVariant& v, ProgramKind kind, bool untextured);
     void Upload(const DrawList& list);
     /// `beforeTransparent` runs once, after the opaque batches (the sky goes there).
     void DrawList(const Engine::DrawList& list, const RenderPass& pass, bool shadowPass,
@@ -308,15 +316,15 @@ GLuint GLBackend::State::TextureId(const Texture& t) {
     return gpu->id;
 }
 
-Program* GLBackend::State::ProgramFor(const ShaderVariant& v, bool shadowPass) {
+Program* GLBackend::State::ProgramFor(const ShaderVariant& v, ProgramKind kind, bool untextured) {
     auto gpu = std::static_pointer_cast<GpuVariant>(v.gpu);
     if (!gpu || gpu->owner != &v) {
         gpu = std::make_shared<GpuVariant>();
         gpu->owner = &v;
         v.gpu = gpu;
     }
-    Program& p = shadowPass ? gpu->shadow : gpu->main;
-    if (!p.id && !p.failed) BuildProgram(p, v, shadowPass);
+    Program& p = gpu->programs[static_cast<int>(kind)][untextured ? 1 : 0];
+    if (!p.id && !p.failed) BuildProgram(p, v, kind, untextured);
     return p.failed ? nullptr : &p;
 }
 
@@ -381,6 +389,16 @@ void GLBackend::State::SetProperties(const Program& p, const DrawBatch& b) {
     }
 }
 
+// With no main texture set the white one multiplies the colour by one: shaders that know (Standard)
+// leave the lookup out.
+bool MainTextureIsWhite(const DrawBatch& b) {
+    static const int id = Shader::PropertyToID("_MainTex");
+    const PropertyValue* v = b.overrides ? b.overrides->Find(id) : nullptr;
+    if (!v) v = b.material->properties().Find(id);
+    if (!v) v = Shader::Globals().Find(id);
+    return !v || !v->texture || v->texture == Texture::White();
+}
+
 void GLBackend::State::DrawList(const Engine::DrawList& list, const RenderPass& pass, bool shadowPass,
                                 const std::function<void()>& beforeTransparent) {
     bool transparentStarted = false;
@@ -402,7 +420,11 @@ void GLBackend::State::DrawList(const Engine::DrawList& list, const RenderPass& 
             startTransparent();
             current = nullptr;  // the hook may have used a program and vertex array of its own
         }
-        Program* p = ProgramFor(*b.variant, shadowPass);
+        // Without shadows in the pass nothing is looked up: the map holds nothing.
+        const ProgramKind kind = shadowPass                           ? ProgramKind::Caster
+                                 : b.shadowed && pass.shadows ? ProgramKind::Lit
+                                                              : ProgramKind::Unshadowed;
+        Program* p = ProgramFor(*b.variant, kind, MainTextureIsWhite(b));
         if (!p) {
             if (reportedFailures.insert(b.variant).second)
                 Log::Error("Renderers with shader {0} are not drawn", b.variant->shader->name());

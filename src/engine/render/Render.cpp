@@ -30,6 +30,10 @@ bool Install(bool headless, const WindowSettings& settings) {
         // sliding threshold these end up inside the heap after the first is freed, and their pages
         // stay resident for good. A fixed threshold keeps them mapped on their own and given back.
         mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+        // What a frame frees at the top of the heap it allocates again in the next: trimmed at once
+        // (the fixed threshold above also fixes this one at 128 KB) it is unmapped and faulted back in
+        // every frame, a tenth of the game thread's time. A few megabytes stay for the next frame.
+        mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024);
         auto window = Window::Create(settings);
         if (!window) return false;
         auto backend = GLBackend::Create();

@@ -26,6 +26,9 @@ struct DrawBatch {
     int instanceCount = 0;
     int instanceStride = 4;                    ///< vec4s per record
     int firstVector = 0;                       ///< offset of the first record in the pass's vec4 array
+    /// Some instance reaches into the shadow map's box, so its fragments look the map up; the others
+    /// are drawn without the lookup (outside the box the map darkens nothing).
+    bool shadowed = false;
 };
 
 struct DrawList {

@@ -37,6 +37,47 @@ struct Frustum {
     }
 };
 
+// The shadow map's box as its eight corners, for telling which renderers reach into it.
+struct ShadowBox {
+    glm::vec3 corners[8];
+    glm::vec3 axes[3];
+    explicit ShadowBox(const glm::mat4& viewProjection) {
+        const glm::mat4 inv = glm::inverse(viewProjection);
+        for (int i = 0; i < 8; ++i) {
+            const glm::vec4 p = inv * glm::vec4(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1, 1);
+            corners[i] = glm::vec3(p) / p.w;
+        }
+        for (int k = 0; k < 3; ++k) axes[k] = glm::normalize(corners[1 << k] - corners[0]);
+    }
+    // Whether the box `bounds` through `m`, grown by `margin`, meets this one: a separating-axis test
+    // on both boxes' own axes. The edge-by-edge axes are left out, so a few boxes that just miss
+    // still count as meeting, never the other way round.
+    bool Meets(const glm::mat4& m, const Bounds& bounds, float margin) const {
+        const glm::vec3 centre = glm::vec3(m * glm::vec4(bounds.center(), 1.0f));
+        const glm::vec3 e = bounds.extents();
+        const glm::vec3 half[3] = {glm::vec3(m[0]) * e.x, glm::vec3(m[1]) * e.y, glm::vec3(m[2]) * e.z};
+        auto apart = [&](const glm::vec3& axis) {
+            float lo = glm::dot(corners[0], axis), hi = lo;
+            for (int i = 1; i < 8; ++i) {
+                const float d = glm::dot(corners[i], axis);
+                lo = std::min(lo, d);
+                hi = std::max(hi, d);
+            }
+            const float r = std::abs(glm::dot(half[0], axis)) + std::abs(glm::dot(half[1], axis)) +
+                            std::abs(glm::dot(half[2], axis)) + margin;
+            const float c = glm::dot(centre, axis);
+            return c + r < lo || c - r > hi;
+        };
+        for (const glm::vec3& axis : axes)
+            if (apart(axis)) return false;
+        for (int k = 0; k < 3; ++k) {
+            const float len = glm::length(glm::vec3(m[k]));
+            if (len > 1e-6f && apart(glm::vec3(m[k]) / len)) return false;
+        }
+        return true;
+    }
+};
+
 // Keeps the renderer's resolved per-instance values and world bounding sphere up to date.
 bool Refresh(MeshRenderer& r) {
     const Material* material = r.sharedMaterial().get();
@@ -159,9 +200,11 @@ void Renderer::BuildDrawList(const std::vector<MeshRenderer*>& visible, DrawList
     for (auto& g : groups_) g.members.clear();
     size_t last = 0;
     size_t used = 0;
-    for (MeshRenderer* r : visible) {
+    for (size_t vi = 0; vi < visible.size(); ++vi) {
+        MeshRenderer* r = visible[vi];
         const auto& c = r->drawCache();
         const MeshRenderer* own = c.ownBatch ? r : nullptr;
+        const bool shadowed = !shadowPass && shadowed_[vi];
         // Far from the camera. A renderer's own distant mesh always casts its shadow: a shadow-map
         // texel is several centimetres, coarser than anything the fine mesh adds.
         const Mesh* mesh = c.mesh;
@@ -173,7 +216,7 @@ void Renderer::BuildDrawList(const std::vector<MeshRenderer*>& visible, DrawList
             if (glm::dot(d, d) > far * far) mesh = mesh->distant.get();
         }
         auto same = [&](const Group& g) {
-            return g.variant == c.variant && g.material == c.material && g.mesh == mesh && g.own == own;
+            return g.variant == c.variant && g.material == c.material && g.mesh == mesh && g.own == own && g.shadowed == shadowed;
         };
         size_t gi = used;
         if (last < used && same(groups_[last])) {
@@ -193,37 +236,44 @@ void Renderer::BuildDrawList(const std::vector<MeshRenderer*>& visible, DrawList
             g.material = c.material;
             g.mesh = mesh;
             g.own = own;
+            g.shadowed = shadowed;
         }
         groups_[gi].members.push_back(r);
         last = gi;
     }
     // Spare groups keep their member capacity for the next frame, but not without bound.
     if (groups_.size() > used + 64) groups_.resize(used + 64);
+    // Opaque instances nearest first: what they hide fails the depth test before it is shaded
+    // (a software rasterizer would otherwise shade the crowd behind the first row too). Batches too
+    // go by their nearest instance: the crowd and the track before the sea floor and the islands.
+    for (size_t k = 0; k < used; ++k) {
+        Group& g = groups_[k];
+        g.nearest = 0.0f;
+        if (shadowPass || g.queue >= kTransparentQueue) continue;
+        byDistance_.clear();
+        for (MeshRenderer* r : g.members) {
+            const glm::vec3 d = r->drawCache().sphereCenter - eye;
+            byDistance_.emplace_back(glm::dot(d, d), r);
+        }
+        std::sort(byDistance_.begin(), byDistance_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i < byDistance_.size(); ++i) g.members[i] = byDistance_[i].second;
+        g.nearest = byDistance_.front().first;
+    }
     groupOrder_.resize(used);
     for (size_t k = 0; k < used; ++k) groupOrder_[k] = k;
     std::sort(groupOrder_.begin(), groupOrder_.end(), [&](size_t a, size_t b) {
         const Group &x = groups_[a], &y = groups_[b];
-        return std::tie(x.queue, x.variant, x.material, x.mesh, x.own) < std::tie(y.queue, y.variant, y.material, y.mesh, y.own);
+        return std::tie(x.queue, x.nearest, x.variant, x.material, x.mesh, x.own, x.shadowed) <
+               std::tie(y.queue, y.nearest, y.variant, y.material, y.mesh, y.own, y.shadowed);
     });
     for (size_t k : groupOrder_) {
         Group& g = groups_[k];
-        // Opaque instances nearest first: what they hide fails the depth test before it is shaded
-        // (a software rasterizer would otherwise shade the crowd behind the first row too).
-        if (!shadowPass && g.queue < kTransparentQueue && g.members.size() > 1) {
-            byDistance_.clear();
-            for (MeshRenderer* r : g.members) {
-                const glm::vec3 d = r->drawCache().sphereCenter - eye;
-                byDistance_.emplace_back(glm::dot(d, d), r);
-            }
-            std::sort(byDistance_.begin(), byDistance_.end(),
-                      [](const auto& a, const auto& b) { return a.first < b.first; });
-            for (size_t i = 0; i < byDistance_.size(); ++i) g.members[i] = byDistance_[i].second;
-        }
         DrawBatch b;
         b.mesh = g.mesh;
         b.material = g.material;
         b.variant = g.variant;
         b.overrides = g.own ? &g.own->propertyBlock() : nullptr;
+        b.shadowed = g.shadowed;
         b.instanceStride = g.variant->shader->instanceStride();
         b.firstVector = static_cast<int>(list.instances.size());
         b.instanceCount = static_cast<int>(g.members.size());
@@ -245,35 +295,11 @@ void Renderer::BuildDrawList(const std::vector<MeshRenderer*>& visible, DrawList
     if (!shadowPass) stats_.instances += static_cast<int>(visible.size());
 }
 
-void Renderer::BuildPass(Camera& camera, const Light* light, RenderPass& pass) {
-    pass.view = camera.worldToCameraMatrix();
-    pass.projection = camera.projectionMatrix();
-    pass.viewProjection = pass.projection * pass.view;
-    pass.cameraPosition = camera.transform().position();
-    pass.viewport = camera.pixelRect();
-    pass.clearFlags = camera.clearFlags;
-    pass.clearColor = camera.backgroundColor;
-
-    const Frustum frustum(pass.viewProjection);
-    visible_.clear();
-    for (MeshRenderer* r : renderers_) {
-        if (!Refresh(*r)) continue;
-        if (!(camera.cullingMask & (1 << (r->gameObject().layer() & 31)))) continue;
-        const auto& c = r->drawCache();
-        if (frustum.Sees(c.sphereCenter, c.sphereRadius))
-            visible_.push_back(r);
-        else
-            stats_.culled++;
-    }
-    BuildDrawList(visible_, pass.opaque, false, pass.cameraPosition);
-
-    pass.shadows = light && light->shadows && light->shadowStrength > 0 && light->intensity > 0;
-    pass.shadowCasters.Clear();
-    if (!pass.shadows) return;
+void Renderer::PlaceShadowBox(Camera& camera, const Light& light, RenderPass& pass) const {
     // An orthographic box around the part of the view nearest the camera, moved in whole shadow-map
     // texels so shadow edges don't crawl as the camera moves.
-    const float radius = std::max(light->shadowDistance, 1.0f) * 0.5f;
-    const glm::vec3 dir = glm::normalize(light->transform().forward());
+    const float radius = std::max(light.shadowDistance, 1.0f) * 0.5f;
+    const glm::vec3 dir = glm::normalize(light.transform().forward());
     const glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
     glm::vec3 centre = pass.cameraPosition + camera.transform().forward() * radius;
     const glm::mat4 lightRot = glm::lookAt(glm::vec3(0.0f), dir, up);
@@ -286,13 +312,46 @@ void Renderer::BuildPass(Camera& camera, const Light* light, RenderPass& pass) {
     const glm::mat4 lightView = glm::lookAt(centre - dir * back, centre, up);
     const glm::mat4 lightProj = glm::ortho(-radius, radius, -radius, radius, 0.1f, back + radius);
     pass.shadowViewProjection = lightProj * lightView;
-    const Frustum box(pass.shadowViewProjection);
+}
+
+void Renderer::BuildPass(Camera& camera, const Light* light, RenderPass& pass) {
+    pass.view = camera.worldToCameraMatrix();
+    pass.projection = camera.projectionMatrix();
+    pass.viewProjection = pass.projection * pass.view;
+    pass.cameraPosition = camera.transform().position();
+    pass.viewport = camera.pixelRect();
+    pass.clearFlags = camera.clearFlags;
+    pass.clearColor = camera.backgroundColor;
+    pass.shadows = light && light->shadows && light->shadowStrength > 0 && light->intensity > 0;
+    if (pass.shadows) PlaceShadowBox(camera, *light, pass);
+    const ShadowBox box(pass.shadowViewProjection);
+
+    const Frustum frustum(pass.viewProjection);
+    visible_.clear();
+    shadowed_.clear();
+    for (MeshRenderer* r : renderers_) {
+        if (!Refresh(*r)) continue;
+        if (!(camera.cullingMask & (1 << (r->gameObject().layer() & 31)))) continue;
+        const auto& c = r->drawCache();
+        if (frustum.Sees(c.sphereCenter, c.sphereRadius)) {
+            visible_.push_back(r);
+            // The fragment stage looks the map up a few centimetres off the surface.
+            shadowed_.push_back(pass.shadows && box.Meets(*c.world, c.mesh->bounds(), 0.05f));
+        } else {
+            stats_.culled++;
+        }
+    }
+    BuildDrawList(visible_, pass.opaque, false, pass.cameraPosition);
+
+    pass.shadowCasters.Clear();
+    if (!pass.shadows) return;
+    const Frustum casters(pass.shadowViewProjection);
     visible_.clear();
     for (MeshRenderer* r : renderers_) {
         if (!r->castShadows || !r->drawCache().variant) continue;
         if (r->drawCache().material != r->sharedMaterial().get()) continue;  // skipped above (no mesh or shader)
         const auto& c = r->drawCache();
-        if (box.Sees(c.sphereCenter, c.sphereRadius)) visible_.push_back(r);
+        if (casters.Sees(c.sphereCenter, c.sphereRadius)) visible_.push_back(r);
     }
     BuildDrawList(visible_, pass.shadowCasters, true, pass.cameraPosition);
 }

@@ -75,6 +75,8 @@ private:
     Renderer();
     void BuildPass(Camera& camera, const Light* light, RenderPass& pass);
     void BuildDrawList(const std::vector<MeshRenderer*>& visible, DrawList& list, bool shadowPass, const glm::vec3& eye);
+    /// The light's box for `camera` into pass.shadowViewProjection.
+    void PlaceShadowBox(Camera& camera, const Light& light, RenderPass& pass) const;
 
     std::unique_ptr<RenderBackend> backend_;
     Window* window_ = nullptr;
@@ -92,6 +94,7 @@ private:
     // Scratch reused every frame.
     RenderPass pass_;
     std::vector<MeshRenderer*> visible_;
+    std::vector<char> shadowed_;  // per visible_ entry: it reaches into the shadow box
     // Renderers grouped by what they can share a draw with, in registration order within a group.
     // Few groups exist, so finding one is a short scan rather than a sort of every renderer.
     struct Group {
@@ -100,6 +103,8 @@ private:
         const Material* material;
         const Mesh* mesh;
         const MeshRenderer* own;  // set when the renderer can't share its batch
+        bool shadowed;
+        float nearest;  // squared distance of the nearest member (opaque groups of the view)
         std::vector<MeshRenderer*> members;
     };
     std::vector<Group> groups_;

@@ -208,6 +208,56 @@ TEST_F(RendererTest, ShadowCastersNeedALightWithShadowsAndTheirOwnFlag) {
     EXPECT_FALSE(Draw().shadows);
 }
 
+// Only what reaches into the light's box looks the shadow map up: the box follows the camera, a
+// slab far below it or a rotated board beside it draws without the lookup, and nothing looks it up
+// when the light casts no shadows.
+TEST_F(RendererTest, OnlyRenderersReachingIntoTheShadowBoxLookTheMapUp) {
+    auto cube = MeshPrimitives::Box();
+    struct Case {
+        const char* what;
+        glm::vec3 position, scale, euler;
+        bool shadowed;
+    };
+    const std::vector<Case> cases = {
+        {"a crate in front of the camera", {0, 0, 5}, {1, 1, 1}, {0, 0, 0}, true},
+        {"a floor under the camera", {0, -0.5f, 0}, {20, 1, 20}, {0, 0, 0}, true},
+        // Its bounding sphere (hundreds of metres) would reach the box; the slab itself is far below.
+        {"a sea floor 70 m down", {0, -70, 0}, {1200, 1, 900}, {0, 0, 0}, false},
+        {"a cloud 150 m ahead", {0, 20, 170}, {20, 6, 10}, {0, 0, 0}, false},
+        {"a tilted board 1 m thick 90 m ahead", {-40, 2, 80}, {1, 30, 1}, {0, 0, 40}, false},
+    };
+    auto m = StandardMaterial();
+    for (const Case& c : cases) {
+        Reset();
+        AddCamera({0, 2, -10});
+        auto& light = GameObject::Create("Sun").AddComponent<Light>();
+        light.transform().SetEulerAngles({50, 30, 0});
+        light.shadowDistance = 40;
+        MeshRenderer& r = Add(cube, m, c.position);
+        r.transform().SetLocalScale(c.scale);
+        r.transform().SetEulerAngles(c.euler);
+        const RenderPass& pass = Draw();
+        ASSERT_EQ(pass.opaque.batches.size(), 1u) << c.what;
+        EXPECT_EQ(pass.opaque.batches[0].shadowed, c.shadowed) << c.what;
+        light.shadows = false;
+        const RenderPass& dark = Draw();
+        ASSERT_EQ(dark.opaque.batches.size(), 1u) << c.what;
+        EXPECT_FALSE(dark.opaque.batches[0].shadowed) << c.what;
+    }
+
+    // Renderers on either side of the box don't share a batch.
+    Reset();
+    AddCamera({0, 2, -10});
+    GameObject::Create("Sun").AddComponent<Light>().transform().SetEulerAngles({50, 30, 0});
+    Add(cube, m, {0, 0, 5});
+    Add(cube, m, {0, -70, 200});
+    Add(cube, m, {1, 0, 5});
+    const RenderPass& both = Draw();
+    ASSERT_EQ(both.opaque.batches.size(), 2u);
+    EXPECT_EQ(both.opaque.batches[0].instanceCount + both.opaque.batches[1].instanceCount, 3);
+    EXPECT_NE(both.opaque.batches[0].shadowed, both.opaque.batches[1].shadowed);
+}
+
 // Beyond its distance a renderer draws its distant mesh, and casts it at any distance; opaque
 // instances of a batch go nearest the camera first.
 TEST_F(RendererTest, FarRenderersDrawTheirDistantMeshAndNearerInstancesComeFirst) {
