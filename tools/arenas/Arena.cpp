@@ -547,6 +547,7 @@ json Football(const json& page, std::vector<std::string>& errors) {
                                         {"agentClimb", 0.45},
                                         {"agentSlope", 40},
                                         {"avoidanceDivisions", 5},
+                                        {"avoidanceRings", 1},
                                         {"avoidanceDepth", 1}}});
     json parts = json::array();
     parts.push_back(Block("Floor", {0, -0.5, 0}, {length + 8, 1, width + 2}, grass));
