@@ -19,17 +19,18 @@ bool ConvexShapesTouch(const btConvexShape* a, const btTransform& ta, const btCo
     return btGjkEpaSolver2::Penetration(a, ta, b, tb, guess, r);
 }
 
-bool WhollyInsideBox(const btBoxShape* box, const btTransform& tb, const btCollisionShape* other, const btTransform& to) {
+namespace {
+
+/// Whether `other`, at `local` in the box's own space, lies wholly inside the box.
+bool WhollyInsideBox(const btBoxShape* box, const btCollisionShape* other, const btTransform& local) {
     if (other->getShapeType() == EMPTY_SHAPE_PROXYTYPE) return false;  // nothing to be inside
     btVector3 lo, hi;
-    other->getAabb(tb.inverseTimes(to), lo, hi);  // in the box's own space (a bound, never too small)
+    other->getAabb(local, lo, hi);  // a bound, never too small
     // The bare box: inside it is inside the box as GJK sees it too (corners rounded by the margin).
     const btVector3 half = box->getHalfExtentsWithoutMargin();
     return lo.x() >= -half.x() && lo.y() >= -half.y() && lo.z() >= -half.z() && hi.x() <= half.x() &&
            hi.y() <= half.y() && hi.z() <= half.z();
 }
-
-namespace {
 
 /// Squared distance from a point to a box centred at the origin with half extents h.
 btScalar BoxDistance2(const btVector3& h, const btVector3& p) {
@@ -41,13 +42,11 @@ btScalar BoxDistance2(const btVector3& h, const btVector3& p) {
     return d2;
 }
 
-}  // namespace
-
-bool RoundTouchesBox(const btBoxShape* box, const btTransform& tb, const btConvexShape* round, const btTransform& tr) {
+/// Whether a sphere or a capsule, at `local` in the box's own space, touches the box.
+bool RoundTouchesBox(const btBoxShape* box, const btConvexShape* round, const btTransform& local) {
     // GJK's view: the bare shapes (the box less its margin, the sphere's centre, the capsule's axis)
     // within the sum of the margins of each other.
     const btVector3 h = box->getHalfExtentsWithoutMargin();
-    const btTransform local = tb.inverseTimes(tr);
     btVector3 a = local.getOrigin(), b = a;
     btScalar reach = box->getMargin();
     if (round->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
@@ -89,8 +88,6 @@ bool RoundTouchesBox(const btBoxShape* box, const btTransform& tb, const btConve
     return std::min(f1, f2) <= reach2;
 }
 
-namespace {
-
 /// Whether two boxes (half extents ha and hb, b placed at `rel` in a's space) overlap: no separating
 /// axis among the 15 of two boxes.
 bool BoxesOverlap(const btVector3& ha, const btVector3& hb, const btTransform& rel) {
@@ -126,7 +123,8 @@ bool BoxShortCut(const btCollisionShape* box, const btTransform& tb, const btCol
                  bool& touch) {
     if (box->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
     const auto* b = static_cast<const btBoxShape*>(box);
-    if (WhollyInsideBox(b, tb, other, to)) {
+    const btTransform local = tb.inverseTimes(to);  // the other in the box's own space
+    if (WhollyInsideBox(b, other, local)) {
         touch = true;
         return true;
     }
@@ -138,19 +136,18 @@ bool BoxShortCut(const btCollisionShape* box, const btTransform& tb, const btCol
         const auto* o = static_cast<const btBoxShape*>(other);
         const btVector3 ha = b->getHalfExtentsWithoutMargin(), ho = o->getHalfExtentsWithoutMargin();
         const btScalar margins = b->getMargin() + o->getMargin();
-        const btTransform rel = tb.inverseTimes(to);
-        if (!BoxesOverlap(ha + btVector3(margins, margins, margins), ho, rel)) {
+        if (!BoxesOverlap(ha + btVector3(margins, margins, margins), ho, local)) {
             touch = false;
             return true;
         }
-        if (BoxesOverlap(ha, ho, rel)) {
+        if (BoxesOverlap(ha, ho, local)) {
             touch = true;
             return true;
         }
         return false;
     }
     if (type != SPHERE_SHAPE_PROXYTYPE && type != CAPSULE_SHAPE_PROXYTYPE) return false;
-    touch = RoundTouchesBox(b, tb, static_cast<const btConvexShape*>(other), to);
+    touch = RoundTouchesBox(b, static_cast<const btConvexShape*>(other), local);
     return true;
 }
 

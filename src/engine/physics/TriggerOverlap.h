@@ -18,14 +18,11 @@ bool ConvexShapesTouch(const btConvexShape* a, const btTransform& ta, const btCo
 /// A convex shape against a mesh (or another concave shape: a plane, an empty shape).
 bool ConvexTouchesConcave(const btConvexShape* convex, const btTransform& tc, const btConcaveShape* concave,
                           const btTransform& tm);
-/// Whether `other` lies wholly inside the box (less its margin): then the two touch without any
-/// closer look. Most trigger pairs are a character standing well inside a zone's box.
-bool WhollyInsideBox(const btBoxShape* box, const btTransform& tb, const btCollisionShape* other, const btTransform& to);
-/// Whether a sphere or a capsule touches a box, without GJK and with its answer (the box's corners
-/// rounded by its margin, as GJK sees them).
-bool RoundTouchesBox(const btBoxShape* box, const btTransform& tb, const btConvexShape* round, const btTransform& tr);
-/// Decides the pair at once, into `touch`, where `box` is a box and the other lies wholly inside it or
-/// is a sphere or a capsule; false (and `touch` untouched) otherwise.
+/// Decides the pair at once, into `touch`, where `box` is a box and the answer is plain without GJK
+/// (and the same as GJK's, the box's corners rounded by its margin as GJK sees them): the other lies
+/// wholly inside the bare box (most trigger pairs are a character standing well inside a zone), is a
+/// sphere or a capsule, or is a box clearly apart or clearly crossing. False (and `touch` untouched)
+/// otherwise.
 bool BoxShortCut(const btCollisionShape* box, const btTransform& tb, const btCollisionShape* other, const btTransform& to,
                  bool& touch);
 
